@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Controls the test build's system-call seam of the packet store.
+namespace tarven::test {
+
+// From now on, the `occurrence`-th call (1-based) of the system call `name` fails with
+// `error`; an empty name counts every call. Until the next plan or reset.
+void failCall(std::string_view name, int occurrence, int error);
+
+// Before the `occurrence`-th call of `name`, runs `action` (to change the world between two
+// steps of the store). Replaces any failure plan.
+void beforeCall(std::string_view name, int occurrence, std::function<void()> action);
+
+// Ends any failure plan and starts counting calls from zero.
+void resetCalls();
+
+// How many seam calls were made since the last plan or reset.
+int callsMade();
+
+// Ends the plan when a test scope ends, whatever happens.
+struct FaultScope {
+    FaultScope() { resetCalls(); }
+    FaultScope(const FaultScope&) = delete;
+    FaultScope& operator=(const FaultScope&) = delete;
+    ~FaultScope() { resetCalls(); }
+};
+
+}  // namespace tarven::test

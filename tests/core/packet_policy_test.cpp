@@ -1,0 +1,164 @@
+#include "packet_policy.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "packet_error.h"
+
+namespace tarven {
+namespace {
+
+constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
+constexpr const char* kNul = "NUL characters are not accepted.";
+constexpr const char* kSize = "Text exceeds the 64 KiB review limit.";
+constexpr const char* kURL =
+    "Only valid exact HTTPS links on official destination hosts are accepted, without "
+    "credentials or nonstandard ports.";
+
+std::string messageOf(auto&& call) {
+    try {
+        call();
+    } catch (const PacketError& error) {
+        return error.message();
+    }
+    return "accepted";
+}
+
+TEST(PacketErrorTest, DescriptionAndWhatAreTheMessage) {
+    const PacketError error("One sentence.");
+    EXPECT_EQ(error.message(), "One sentence.");
+    EXPECT_EQ(error.errorDescription(), "One sentence.");
+    EXPECT_STREQ(error.what(), "One sentence.");
+    const std::exception& base = error;
+    EXPECT_STREQ(base.what(), "One sentence.");
+}
+
+std::string repeated(std::string_view unit, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += unit;
+    }
+    return out;
+}
+
+struct TextCase {
+    std::string name;
+    std::string text;
+    std::string expected;  // "accepted" or the message
+};
+
+class TextRuleTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextRuleTest, AppliesChecksInOrder) {
+    const TextCase& c = GetParam();
+    EXPECT_EQ(messageOf([&] { PacketPolicy::text(c.text); }), c.expected);
+}
+
+const std::string kAllWhiteSpace =
+    " \t\n\v\f\r\u0085\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+    "\u200A\u2028\u2029\u202F\u205F\u3000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextRuleTest,
+    testing::Values(TextCase{"Empty", "", kBlank},
+                    TextCase{"SpacesTabsBreaks", " \t\r\n  \n", kBlank},
+                    TextCase{"EveryWhiteSpaceCharacter", kAllWhiteSpace, kBlank},
+                    TextCase{"WhiteSpaceOverLimitIsBlankFirst", std::string(70000, ' '), kBlank},
+                    TextCase{"NulOnly", std::string(1, '\0'), kNul},
+                    TextCase{"NulInside", std::string("a\0b", 3), kNul},
+                    TextCase{"NulBeyondLimit", std::string(70000, 'a') + '\0', kNul},
+                    TextCase{"ExactlyLimit", std::string(65536, 'a'), "accepted"},
+                    TextCase{"OneOverLimit", std::string(65537, 'a'), kSize},
+                    TextCase{"TwoByteCharactersAtLimit", repeated("\u00e9", 32768), "accepted"},
+                    TextCase{"TwoByteCharactersOneByteOver", repeated("\u00e9", 32768) + "a",
+                             kSize},
+                    TextCase{"SurroundingSpacesKept", "  hello \n", "accepted"},
+                    TextCase{"NextLineAndLineSeparatorAround", "\u0085x\u2028", "accepted"},
+                    TextCase{"ZeroWidthSpaceIsVisible", "\u200B", "accepted"},
+                    TextCase{"InvalidUtf8IsVisible", "\xff", "accepted"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST(TextRuleTest, ReturnsTheSameTextUnchanged) {
+    const std::string text = " \u2028 keep me \t\n";
+    const std::string_view result = PacketPolicy::text(text);
+    EXPECT_EQ(result.data(), text.data());
+    EXPECT_EQ(result.size(), text.size());
+}
+
+TEST(DestinationsTest, SixInPickerOrderAndEachPassesUnchanged) {
+    const auto& table = PacketPolicy::destinations();
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"ChatGPT", "https://chatgpt.com/"},
+        {"Claude", "https://claude.ai/new"},
+        {"Grok", "https://grok.com/"},
+        {"Gemini", "https://gemini.google.com/app"},
+        {"Kimi", "https://www.kimi.com/"},
+        {"Microsoft Copilot", "https://copilot.microsoft.com/"}};
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].name, expected[i].first);
+        EXPECT_EQ(table[i].url, expected[i].second);
+        EXPECT_EQ(PacketPolicy::officialURL(table[i].url).buffer(), table[i].url);
+    }
+    EXPECT_EQ(&PacketPolicy::destinations(), &table);
+}
+
+struct URLCase {
+    std::string input;
+    std::string expected;  // the returned buffer, or kURL
+};
+
+class OfficialURLTest : public testing::TestWithParam<URLCase> {};
+
+TEST_P(OfficialURLTest, AcceptsOnlyOfficialHTTPS) {
+    const URLCase& c = GetParam();
+    std::string result;
+    try {
+        result = std::string(PacketPolicy::officialURL(c.input).buffer());
+    } catch (const PacketError& error) {
+        result = error.message();
+    }
+    EXPECT_EQ(result, c.expected) << "input: " << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, OfficialURLTest,
+    testing::Values(URLCase{" \t\nhttps://claude.ai/chat/abc \r\n", "https://claude.ai/chat/abc"},
+                    URLCase{"\u3000https://grok.com/\u2028", "https://grok.com/"},
+                    URLCase{"HTTPS://CHATGPT.COM/c/1", "HTTPS://CHATGPT.COM/c/1"},
+                    URLCase{"hTTpS://Gemini.Google.Com/app", "hTTpS://Gemini.Google.Com/app"},
+                    URLCase{"https://kimi.com/", "https://kimi.com/"},
+                    URLCase{"https://chatgpt.com:443/c/x", "https://chatgpt.com:443/c/x"},
+                    URLCase{"https://chatgpt.com:000443/", "https://chatgpt.com:000443/"},
+                    URLCase{"https://chatgpt.com:/", "https://chatgpt.com:/"},
+                    URLCase{"https://chatgpt.com", "https://chatgpt.com"},
+                    URLCase{"https://copilot.microsoft.com/a/b?q=1&r=%20#frag",
+                            "https://copilot.microsoft.com/a/b?q=1&r=%20#frag"},
+                    URLCase{"https://%63laude.ai/new", "https://%63laude.ai/new"},
+                    // The Kelvin sign lower-cases to "k", as the full case mapping has it.
+                    URLCase{"https://gro%E2%84%AA.com/", "https://gro%E2%84%AA.com/"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, OfficialURLTest,
+    testing::Values(
+        URLCase{"", kURL}, URLCase{" \n\t", kURL}, URLCase{"chatgpt.com/c/1", kURL},
+        URLCase{"//chatgpt.com/", kURL}, URLCase{"http://chatgpt.com/", kURL},
+        URLCase{"ftp://chatgpt.com/", kURL}, URLCase{"https://example.com/", kURL},
+        URLCase{"https://evil.chatgpt.com/", kURL}, URLCase{"https://chatgpt.com./", kURL},
+        URLCase{"https://www.chatgpt.com/", kURL}, URLCase{"https://www.claude.ai/", kURL},
+        URLCase{"https://www.grok.com/", kURL}, URLCase{"https://www.gemini.google.com/", kURL},
+        URLCase{"https://www.copilot.microsoft.com/", kURL}, URLCase{"https://google.com/", kURL},
+        URLCase{"https://user@chatgpt.com/", kURL}, URLCase{"https://user:pw@chatgpt.com/", kURL},
+        URLCase{"https://@chatgpt.com/", kURL}, URLCase{"https://:x@chatgpt.com/", kURL},
+        URLCase{"https://chatgpt.com:80/", kURL}, URLCase{"https://chatgpt.com:8443/", kURL},
+        URLCase{"https://chatgpt.com:443443/", kURL}, URLCase{"https://chatgpt.com:1114555/", kURL},
+        URLCase{"https://chatgpt.com:000000000000000000000443000/", kURL},
+        URLCase{"https://chatgpt.com:0/", kURL}, URLCase{"https://grok.com:+443", kURL},
+        URLCase{"https://chatgpt.com:443x", kURL}, URLCase{"https:///chatgpt.com/", kURL},
+        URLCase{"https://chat gpt.com/", kURL}, URLCase{"https://%FF.com/", kURL},
+        URLCase{"https://chatgpt%2Ecom%00/", kURL}, URLCase{"https://[::1]/", kURL},
+        URLCase{"https://\u0130.com/", kURL}, URLCase{"javascript:alert(1)", kURL}));
+
+}  // namespace
+}  // namespace tarven

@@ -1,0 +1,109 @@
+// The store across processes: a reader racing a writer, and writers killed mid-save.
+#include <chrono>
+#include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "packet_store.h"
+#include "store_fixture.h"
+
+namespace tarven {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PacketStoreReliabilityTest : public test::StoreFixture {};
+
+std::string textNumber(int n) {
+    return "packet " + std::to_string(n) + std::string(3000, '.');
+}
+
+TEST_F(PacketStoreReliabilityTest, ReaderSeesOnlyWholePacketsWhileAWriterSaves) {
+    constexpr int kSaves = 10000;
+    makeContainer();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(ready[0]);
+        for (int n = 0; n < kSaves; ++n) {
+            PacketStore::save(textNumber(n));
+            if (n == 0) {
+                ::close(ready[1]);  // the reader may start expecting a packet
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+
+    int loads = 0;
+    int status = 0;
+    bool sawPacket = false;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        std::optional<PendingPacket> packet;
+        ASSERT_NO_THROW(packet = PacketStore::load()) << "after " << loads << " loads";
+        ++loads;
+        if (packet) {
+            sawPacket = true;
+            ASSERT_TRUE(packet->text.starts_with("packet ")) << packet->text.substr(0, 40);
+            ASSERT_EQ(packet->text.size(), textNumber(std::stoi(packet->text.substr(7))).size());
+        } else {
+            ASSERT_FALSE(sawPacket) << "the packet vanished after it had been seen";
+        }
+    }
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(loads, 100);
+    EXPECT_EQ(PacketStore::load()->text, textNumber(kSaves - 1));
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+TEST_F(PacketStoreReliabilityTest, WritersKilledMidSaveLeaveAWholeFileAndNoPile) {
+    constexpr int kKills = 200;
+    makeContainer();
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 400);
+    for (int k = 0; k < kKills; ++k) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::close(started[0]);
+            const char byte = 1;
+            ::write(started[1], &byte, 1);
+            for (int n = 0;; ++n) {
+                PacketStore::save(textNumber(k * 100000 + n));
+            }
+        }
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);  // the writer is saving now
+        ::close(started[0]);
+        // Kill at a random instant within the next saves.
+        const auto deadline = Clock::now() + std::chrono::microseconds(delayMicroseconds(random));
+        while (Clock::now() < deadline) {
+        }
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+
+        std::optional<PendingPacket> packet;
+        ASSERT_NO_THROW(packet = PacketStore::load()) << "after kill " << k;
+        if (packet) {
+            EXPECT_TRUE(packet->text.starts_with("packet "));
+        }
+        EXPECT_LE(containerEntries().size(), 2U) << "temporaries pile up after kill " << k;
+    }
+    const PendingPacket last = PacketStore::save("after the storm");
+    EXPECT_EQ(PacketStore::load(), last);
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+}  // namespace
+}  // namespace tarven

@@ -1,0 +1,331 @@
+#include "packet_store.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "build_config.h"
+#include "fault_injection.h"
+#include "packet_error.h"
+#include "packet_policy.h"
+#include "store_fixture.h"
+
+namespace tarven {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FaultScope;
+
+constexpr const char* kUnavailable =
+    "The shared app group is unavailable. Check the app and Share Extension entitlements.";
+constexpr const char* kNotBounded = "The pending shared packet is not a bounded regular file.";
+constexpr const char* kTooLarge = "The shared packet is too large.";
+constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
+constexpr const char* kNul = "NUL characters are not accepted.";
+constexpr const char* kSize = "Text exceeds the 64 KiB review limit.";
+
+// What a store call did: "ok", the PacketError's message, or the kind of other error.
+template <typename Call>
+std::string outcome(Call&& call) {
+    try {
+        call();
+        return "ok";
+    } catch (const PacketError& error) {
+        return error.message();
+    } catch (const JsonError&) {
+        return "json error";
+    } catch (const std::system_error&) {
+        return "system error";
+    }
+}
+
+std::string documentOfSize(std::size_t size, const std::string& text = "padded") {
+    std::string document = encode(PendingPacket{Uuid::random(), text, 1.0});
+    document.insert(document.size() - 1, std::string(size - document.size(), ' '));
+    return document;
+}
+
+std::string documentWithText(const std::string& escapedText) {
+    return R"({"id":"0F1E2D3C-4B5A-4978-8796-A5B4C3D2E1F0","text":")" + escapedText +
+           R"(","createdAt":1})";
+}
+
+class PacketStoreTest : public test::StoreFixture {};
+
+TEST_F(PacketStoreTest, AppGroupIsFormedFromTheBaseIdentifier) {
+    EXPECT_EQ(PacketStore::appGroup(), "group." + std::string(config::baseIdentifier));
+}
+
+TEST_F(PacketStoreTest, NoFileMeansNoPacketAndClearDoesNothing) {
+    EXPECT_EQ(PacketStore::load(), std::nullopt);
+    EXPECT_NO_THROW(PacketStore::clear());
+    EXPECT_TRUE(containerEntries().empty());
+    EXPECT_EQ(fs::status(container()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(PacketStoreTest, SaveThenLoadGivesThePacketBackWithItsWhiteSpace) {
+    const std::string text = "  \n  keep the spaces \u00e9\t\n";
+    const PendingPacket saved = PacketStore::save(text);
+    EXPECT_EQ(saved.text, text);
+    EXPECT_EQ(PacketStore::load(), saved);
+    EXPECT_EQ(readAll(pendingFile()), encode(saved));
+    EXPECT_EQ(fs::status(pendingFile()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+    // Loading never consumes the packet.
+    EXPECT_EQ(PacketStore::load(), saved);
+}
+
+TEST_F(PacketStoreTest, SecondSaveReplacesTheFirstWithAFreshPacket) {
+    const PendingPacket first = PacketStore::save("first");
+    const PendingPacket second = PacketStore::save("first");
+    EXPECT_NE(first.id, second.id);
+    EXPECT_GE(second.createdAt, first.createdAt);
+    EXPECT_EQ(PacketStore::load(), second);
+}
+
+TEST_F(PacketStoreTest, ClearRemovesTheFile) {
+    PacketStore::save("bye");
+    PacketStore::clear();
+    EXPECT_FALSE(fs::exists(pendingFile()));
+    EXPECT_EQ(PacketStore::load(), std::nullopt);
+}
+
+TEST_F(PacketStoreTest, RefusedTextsWriteNothing) {
+    const PendingPacket earlier = PacketStore::save("earlier");
+    const std::string before = readAll(pendingFile());
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", kBlank},
+        {" \n\t\u2029", kBlank},
+        {std::string("a\0b", 3), kNul},
+        {std::string(PacketPolicy::maxBytes + 1, 'x'), kSize},
+        {"ok\xff", "Only UTF-8 plain text can be saved."}};
+    for (const auto& [text, message] : cases) {
+        EXPECT_EQ(outcome([&] { PacketStore::save(text); }), message);
+    }
+    EXPECT_EQ(readAll(pendingFile()), before);
+    EXPECT_EQ(PacketStore::load(), earlier);
+}
+
+TEST_F(PacketStoreTest, UnavailableContainerFailsEveryOperationAfterTheTextRule) {
+    const std::vector<std::function<void()>> setups{
+        [] {
+            ::unsetenv("XDG_STATE_HOME");
+            ::unsetenv("HOME");
+        },
+        [] {
+            ::setenv("XDG_STATE_HOME", "relative/state", 1);
+            ::setenv("HOME", "also-relative", 1);
+        },
+        [this] { std::ofstream(container()) << "a file where the container belongs"; },
+        [this] {
+            std::ofstream(home_ / "blocker") << "file";
+            ::setenv("XDG_STATE_HOME", (home_ / "blocker" / "state").c_str(), 1);
+        },
+    };
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    for (const auto& setup : setups) {
+        setup();
+        EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
+        EXPECT_EQ(outcome([] { PacketStore::save("   "); }), kBlank);
+        EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
+        EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+        ::setenv("XDG_STATE_HOME", home_.c_str(), 1);
+        ::setenv("HOME", home.c_str(), 1);
+        fs::remove(container());
+    }
+}
+
+TEST_F(PacketStoreTest, FallsBackToTheHomeStateDirectory) {
+    ::unsetenv("XDG_STATE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    ::setenv("HOME", home_.c_str(), 1);
+    PacketStore::save("home");
+    EXPECT_TRUE(fs::is_regular_file(home_ / ".local/state" / PacketStore::appGroup() /
+                                    "pending-share.json"));
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+struct LoadCheck {
+    std::string name;
+    std::function<void()> place;
+    std::string expected;
+};
+
+class PacketStoreLoadCheckTest : public PacketStoreTest,
+                                 public testing::WithParamInterface<LoadCheck> {};
+
+TEST_P(PacketStoreLoadCheckTest, RefusesAndLeavesTheItemAsItWas) {
+    makeContainer();
+    GetParam().place();
+    const auto entriesBefore = containerEntries();
+    const bool regular = fs::is_regular_file(fs::symlink_status(pendingFile()));
+    const std::string bytesBefore = regular ? readAll(pendingFile()) : "";
+    const int descriptorsBefore = openDescriptors();
+
+    const std::string result = outcome([] { PacketStore::load(); });
+    EXPECT_EQ(result, GetParam().expected);
+
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(containerEntries(), entriesBefore);
+    if (regular) {
+        EXPECT_EQ(readAll(pendingFile()), bytesBefore);
+    }
+}
+
+// The pending file of the state home the fixture has set.
+fs::path pendingFileNow() {
+    return fs::path(std::getenv("XDG_STATE_HOME")) / PacketStore::appGroup() / "pending-share.json";
+}
+void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PacketStoreLoadCheckTest,
+    testing::Values(
+        LoadCheck{"AtFileLimit",
+                  [] { write(pendingFileNow(), documentOfSize(PacketStore::fileLimit)); }, "ok"},
+        LoadCheck{"OneOverFileLimit",
+                  [] { write(pendingFileNow(), documentOfSize(PacketStore::fileLimit + 1)); },
+                  kNotBounded},
+        LoadCheck{"Directory", [] { fs::create_directory(pendingFileNow()); }, kNotBounded},
+        LoadCheck{"LinkToRegularFile",
+                  [] {
+                      const auto target = pendingFileNow().parent_path() / "elsewhere.json";
+                      write(target, documentWithText("linked"));
+                      fs::create_symlink(target, pendingFileNow());
+                  },
+                  kNotBounded},
+        LoadCheck{"DanglingLink",
+                  [] { fs::create_symlink("/nonexistent/tarven", pendingFileNow()); }, "ok"},
+        LoadCheck{"Fifo", [] { ASSERT_EQ(::mkfifo(pendingFileNow().c_str(), 0600), 0); },
+                  kNotBounded},
+        LoadCheck{"EmptyFile", [] { write(pendingFileNow(), ""); }, "json error"},
+        LoadCheck{"NotJson", [] { write(pendingFileNow(), "pending"); }, "json error"},
+        LoadCheck{"WhiteSpaceText",
+                  [] { write(pendingFileNow(), documentWithText(" \\n\\t\\u2028")); }, kBlank},
+        LoadCheck{"NulText", [] { write(pendingFileNow(), documentWithText("a\\u0000b")); }, kNul},
+        LoadCheck{"OversizedText",
+                  [] {
+                      std::string escaped;
+                      for (std::size_t i = 0; i <= PacketPolicy::maxBytes; ++i) {
+                          escaped += "\\u0001";
+                      }
+                      write(pendingFileNow(), documentWithText(escaped));
+                  },
+                  kSize}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(PacketStoreTest, WorstCaseDocumentWithinTheLimitLoads) {
+    const std::string text(PacketPolicy::maxBytes, '\x02');
+    const PendingPacket saved = PacketStore::save(text);
+    EXPECT_GT(fs::file_size(pendingFile()), 6 * PacketPolicy::maxBytes);
+    EXPECT_LE(fs::file_size(pendingFile()), PacketStore::fileLimit);
+    EXPECT_EQ(PacketStore::load(), saved);
+}
+
+TEST_F(PacketStoreTest, FileThatGrowsPastTheLimitAfterTheCheckIsTooLarge) {
+    writePending(documentWithText("small"));
+    const std::string before = readAll(pendingFile());
+    const FaultScope scope;
+    test::beforeCall("open", 1, [this] {
+        std::ofstream(pendingFile(), std::ios::binary | std::ios::app)
+            << std::string(PacketStore::fileLimit, ' ');
+    });
+    const int descriptorsBefore = openDescriptors();
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), kTooLarge);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(fs::file_size(pendingFile()), before.size() + PacketStore::fileLimit);
+}
+
+TEST_F(PacketStoreTest, EveryFailingSystemCallDuringSaveLeavesTheEarlierFileWhole) {
+    PacketStore::save("earlier");
+    const std::string before = readAll(pendingFile());
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        write(pendingFile(), before);
+        std::string result;
+        int calls = 0;
+        {
+            const FaultScope scope;
+            test::failCall("", n, EIO);
+            result = outcome([] { PacketStore::save("later"); });
+            calls = test::callsMade();
+        }
+        EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"}) << "call " << n;
+        if (result == "ok") {
+            EXPECT_EQ(PacketStore::load()->text, "later") << "call " << n;
+        } else {
+            ++failures;
+            EXPECT_EQ(readAll(pendingFile()), before) << "call " << n << ": " << result;
+        }
+        if (n > calls) {
+            break;  // no call was left to fail
+        }
+    }
+    EXPECT_GE(failures, 6);
+}
+
+TEST_F(PacketStoreTest, SaveOverADirectoryFailsAndLeavesNoTemporary) {
+    fs::create_directories(pendingFile());
+    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), "system error");
+    EXPECT_TRUE(fs::is_directory(pendingFile()));
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+TEST_F(PacketStoreTest, FailingSystemCallsDuringLoadArePassedOnWithoutLeaks) {
+    const PendingPacket saved = PacketStore::save("loaded");
+    const std::string before = readAll(pendingFile());
+    for (const char* call : {"lstat", "open", "read"}) {
+        const FaultScope scope;
+        test::failCall(call, 1, EACCES);
+        const int descriptorsBefore = openDescriptors();
+        EXPECT_EQ(outcome([] { PacketStore::load(); }), "system error") << call;
+        EXPECT_EQ(openDescriptors(), descriptorsBefore) << call;
+    }
+    EXPECT_EQ(readAll(pendingFile()), before);
+    EXPECT_EQ(PacketStore::load(), saved);
+}
+
+TEST_F(PacketStoreTest, SystemErrorsReadAsSentences) {
+    PacketStore::save("x");
+    const FaultScope scope;
+    test::failCall("open", 1, EACCES);
+    try {
+        PacketStore::load();
+        FAIL() << "load succeeded";
+    } catch (const std::system_error& error) {
+        EXPECT_STREQ(error.what(), "Could not open the pending shared packet: Permission denied");
+        EXPECT_EQ(error.code(), std::errc::permission_denied);
+    }
+}
+
+TEST_F(PacketStoreTest, ClearPassesAFailedRemovalOn) {
+    PacketStore::save("stays");
+    const FaultScope scope;
+    test::failCall("unlink", 1, EPERM);
+    EXPECT_EQ(outcome([] { PacketStore::clear(); }), "system error");
+    test::resetCalls();
+    EXPECT_TRUE(fs::exists(pendingFile()));
+}
+
+TEST_F(PacketStoreTest, AbandonedTemporariesAreRemovedByTheNextSave) {
+    makeContainer();
+    for (int i = 0; i < 3; ++i) {
+        write(container() / (".pending-share.json." + Uuid::random().toString() + ".tmp"),
+              "half a docu");
+    }
+    PacketStore::save("clean");
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+}  // namespace
+}  // namespace tarven
