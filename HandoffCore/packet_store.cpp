@@ -116,13 +116,18 @@ bool makeDirectories(const std::string& path) {
     return isDirectory(path);
 }
 
-// The app-group container, created mode 0700 on first use.
-std::string containerPath() {
+// Where the app-group container is, without looking at it.
+std::string containerLocation() {
     const auto home = stateHome();
     if (!home) {
         throwPacketError(kUnavailable);
     }
-    std::string directory = *home + "/" + PacketStore::appGroup();
+    return *home + "/" + PacketStore::appGroup();
+}
+
+// The app-group container, created mode 0700 on first use.
+std::string containerPath() {
+    std::string directory = containerLocation();
     struct stat info {};
     if (sys::stat(directory.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
@@ -224,17 +229,19 @@ std::string readBounded(int fd, std::size_t expectedSize, std::size_t& length) {
             capacity = PacketStore::readLimit;  // the file grew since it was examined
             buffer.resize(capacity + detail::readerPadding());
         }
-        const ssize_t got = sys::read(fd, buffer.data() + length, capacity - length);
+        const std::size_t wanted = capacity - length;
+        const ssize_t got = sys::read(fd, buffer.data() + length, wanted);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throwSystemError("Could not read the pending shared packet");
         }
-        if (got == 0) {
+        length += static_cast<std::size_t>(got);
+        // A regular file gives fewer bytes than asked only at its end.
+        if (static_cast<std::size_t>(got) < wanted) {
             break;
         }
-        length += static_cast<std::size_t>(got);
     }
     return buffer;
 }
@@ -257,10 +264,13 @@ PendingPacket PacketStore::save(std::string_view text) {
 }
 
 std::optional<PendingPacket> PacketStore::load() {
-    const std::string path = filePath();
+    // The file is examined first: when it is there, so is the container, and the usual load
+    // spends no call on finding it.
+    const std::string path = containerLocation() + "/" + std::string(kFilename);
     struct stat info {};
     if (sys::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            containerPath();  // creates the container, or reports it unavailable
             return std::nullopt;
         }
         throwSystemError("Could not examine the pending shared packet");
