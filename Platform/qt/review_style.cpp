@@ -1,0 +1,61 @@
+#include "review_style.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tarven::style {
+
+QFont font(TextStyle style, QFont::Weight weight) {
+    QFont f = QApplication::font();
+    double scale = 1.0;
+    switch (style) {
+        case TextStyle::body:
+            scale = 1.0;
+            break;
+        case TextStyle::largeTitle:
+            scale = 2.0;
+            break;
+        case TextStyle::title:
+            scale = 1.65;
+            break;
+        case TextStyle::caption:
+            scale = 0.7;
+            break;
+        case TextStyle::footnote:
+            scale = 0.76;
+            break;
+    }
+    if (f.pointSizeF() > 0) {
+        f.setPointSizeF(f.pointSizeF() * scale);
+    } else {
+        f.setPixelSize(int(f.pixelSize() * scale + 0.5));
+    }
+    f.setWeight(weight);
+    return f;
+}
+
+QColor color(double red, double green, double blue) {
+    return QColor::fromRgbF(float(red), float(green), float(blue), 1.0F);
+}
+
+OutlinedBox::OutlinedBox(QWidget* content, int inset, QColor fill, QWidget* parent)
+    : QWidget(parent), fill_(fill) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->addWidget(content);
+}
+
+void OutlinedBox::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    if (fill_.isValid()) {
+        painter.fillRect(rect(), fill_);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    // The stroke is centred on the edge; half of it would fall outside the widget.
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+}  // namespace tarven::style

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// Looks shared by the review screens of both programs.
+namespace tarven::style {
+
+// Text styles, sized from the application font so that they follow the user's font size.
+enum class TextStyle { body, largeTitle, title, caption, footnote };
+
+// The application font scaled for `style`, at `weight`.
+QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
+
+QColor color(double red, double green, double blue);
+
+// Paints a fill and a rounded outline around one child, kept `inset` from the edge.
+class OutlinedBox : public QWidget {
+public:
+    // Takes `content` as its child; `fill` invalid means none.
+    OutlinedBox(QWidget* content, int inset, QColor fill, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+};
+
+}  // namespace tarven::style

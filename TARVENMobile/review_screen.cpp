@@ -1,0 +1,240 @@
+#include "review_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include "packet_policy.h"
+#include "review_style.h"
+
+namespace tarven {
+namespace {
+
+using style::TextStyle;
+
+QColor qColor(const Color& c) {
+    return style::color(c.red, c.green, c.blue);
+}
+
+// The mark on a lime square with a black outline; the image fits the square less its inset.
+class MarkBadge final : public QWidget {
+public:
+    explicit MarkBadge(QWidget* parent)
+        : QWidget(parent), renderer_(QStringLiteral(":/TarvenMark.svg")) {
+        setFixedSize(78, 78);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), qColor(ContentView::lime));
+        QSizeF image = renderer_.defaultSize();
+        image.scale(58, 58, Qt::KeepAspectRatio);
+        renderer_.render(
+            &painter,
+            QRectF(QPointF(10 + (58 - image.width()) / 2, 10 + (58 - image.height()) / 2), image));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1.0));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    QSvgRenderer renderer_;
+};
+
+QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wraps);
+    if (wraps) {
+        // Always the full height of all its lines, at the column's width.
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    return l;
+}
+
+}  // namespace
+
+ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent), view_(view) {
+    column_ = new QVBoxLayout(this);
+    column_->setSpacing(16);
+    column_->setContentsMargins(22, 22, 22, 22);
+
+    QFont wordmarkFont = QWidget::font();
+    wordmarkFont.setPixelSize(40);  // fixed: it does not follow the user's text size
+    wordmarkFont.setWeight(QFont::Black);
+
+    column_->addWidget(markBadge(), 0, Qt::AlignLeft);
+    column_->addWidget(label(QStringLiteral("TARVEN"), wordmarkFont, "wordmark", false));
+    column_->addWidget(label(tr("MOBILE NATIVE PILOT  /  THIS DEVICE ONLY"),
+                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
+    column_->addWidget(label(tr("Review a handoff"), style::font(TextStyle::title, QFont::Bold),
+                             "heading", false));
+    column_->addWidget(
+        label(tr("Use Share from another app to select plain text, the App Shortcut to open "
+                 "review, or type here. Nothing is captured, pasted or sent automatically."),
+              style::font(TextStyle::body), "explanation", true));
+    column_->addWidget(editorBox());
+    column_->addWidget(buttonRow());
+    column_->addWidget(destinationPicker());
+
+    urlField_ = new QLineEdit;
+    urlField_->setObjectName(QStringLiteral("exactURLField"));
+    urlField_->setPlaceholderText(tr("Optional exact official HTTPS conversation URL"));
+    urlField_->setAccessibleName(urlField_->placeholderText());
+    urlField_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
+                                   Qt::ImhNoPredictiveText);
+    connect(urlField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        shownURL_ = text.toStdString();
+        view_.setExactURL(shownURL_);
+    });
+    column_->addWidget(urlField_);
+
+    status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column_->addWidget(status_);
+
+    // Action titles are shown verbatim, never translated.
+    column_->addWidget(actionButton(QStringLiteral("Share reviewed text"), true,
+                                    [this] { view_.shareReviewed(); }));
+    column_->addWidget(actionButton(QStringLiteral("Open official destination only"), false,
+                                    [this] { view_.openDestination(false); }));
+    column_->addWidget(actionButton(QStringLiteral("Copy text and open destination"), false,
+                                    [this] { view_.openDestination(true); }));
+    column_->addWidget(
+        label(tr("Share opens the iOS system share sheet. Open uses only an allowlisted official "
+                 "HTTPS destination. You complete any paste or send yourself. A shortcut opens "
+                 "this app; it is not a global desktop hotkey."),
+              style::font(TextStyle::footnote), "footnote", true));
+
+    view_.store().setRenderer([this] { render(); });
+    render();
+}
+
+QWidget* ReviewScreen::markBadge() {
+    auto* badge = new MarkBadge(this);
+    badge->setObjectName(QStringLiteral("markBadge"));
+    badge->setAccessibleName(tr("TARVEN cut-T mark"));
+    return badge;
+}
+
+QWidget* ReviewScreen::editorBox() {
+    editor_ = new QPlainTextEdit;
+    editor_->setObjectName(QStringLiteral("editor"));
+    editor_->setAccessibleName(tr("Text under review"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setMinimumHeight(230);
+    // The editor's own background is hidden so the paper behind it shows through.
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (applying_) {
+            return;
+        }
+        shownText_ = editor_->toPlainText().toStdString();
+        view_.setText(shownText_);
+    });
+    auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));
+    box->setObjectName(QStringLiteral("editorBox"));
+    return box;
+}
+
+QWidget* ReviewScreen::buttonRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("buttonRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* load = new QPushButton(tr("Load shared text"));
+    load->setObjectName(QStringLiteral("loadButton"));
+    connect(load, &QPushButton::clicked, this, [this] { view_.loadPending(); });
+    deleteButton_ = new QPushButton(tr("Delete saved shared text"));
+    deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+    // The destructive role: the platform's red label, no other styling.
+    QPalette destructive = deleteButton_->palette();
+    destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x00, 0x15));
+    deleteButton_->setPalette(destructive);
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { view_.deleteSavedText(); });
+    layout->addWidget(load, 0, Qt::AlignVCenter);
+    layout->addWidget(deleteButton_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* ReviewScreen::destinationPicker() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("destinationRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(tr("Official destination"));
+    picker_ = new QComboBox;
+    picker_->setObjectName(QStringLiteral("destinationPicker"));
+    picker_->setAccessibleName(caption->text());
+    caption->setBuddy(picker_);
+    const auto& destinations = PacketPolicy::destinations();
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        picker_->addItem(QString::fromStdString(destinations[i].name), int(i));
+    }
+    connect(picker_, &QComboBox::activated, this,
+            [this](int chosen) { view_.setDestination(picker_->itemData(chosen).toInt()); });
+    layout->addWidget(caption);
+    layout->addWidget(picker_);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
+                                    std::function<void()> action) {
+    auto* button = new QPushButton(title);
+    button->setAccessibleName(title);
+    const QColor tint = qColor(primary ? ContentView::lime : ContentView::paper);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: black; border: none;"
+                       " border-radius: 6px; padding: 7px 14px; }"
+                       "QPushButton:pressed { background-color: %2; }")
+            .arg(tint.name(), tint.darker(115).name()));
+    button->setProperty("tint", tint);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignCenter);
+    // The outline runs around the whole full-width area, not just the tinted button.
+    auto* box = new style::OutlinedBox(frame, 0, QColor());
+    box->setMinimumHeight(50);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    box->setObjectName(QStringLiteral("actionButton"));
+    return box;
+}
+
+void ReviewScreen::render() {
+    const ReviewState& state = view_.state();
+    applying_ = true;
+    if (state.text != shownText_) {
+        shownText_ = state.text;
+        editor_->setPlainText(QString::fromStdString(shownText_));
+    }
+    if (picker_->currentIndex() != state.destination) {
+        picker_->setCurrentIndex(state.destination);
+    }
+    if (state.exactURL != shownURL_) {
+        shownURL_ = state.exactURL;
+        urlField_->setText(QString::fromStdString(shownURL_));
+    }
+    const QString status = QString::fromStdString(state.status);
+    if (status_->text() != status) {
+        status_->setText(status);
+    }
+    applying_ = false;
+    deleteButton_->setVisible(view_.hasPending());
+}
+
+}  // namespace tarven

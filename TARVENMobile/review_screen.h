@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "content_view.h"
+
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tarven {
+
+// The review screen's elements, top to bottom in one column, recomputed from the state after
+// every change. A re-render never resets a control that already shows the state's value, so
+// typing is never disturbed.
+class ReviewScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReviewScreen(ContentView& view, QWidget* parent = nullptr);
+
+    // Brings every control in line with the state, and shows the delete button only while a
+    // pending packet loads.
+    void render();
+
+    [[nodiscard]] QVBoxLayout* column() const { return column_; }
+
+private:
+    QWidget* actionButton(const QString& title, bool primary, std::function<void()> action);
+    QWidget* markBadge();
+    QWidget* editorBox();
+    QWidget* buttonRow();
+    QWidget* destinationPicker();
+
+    ContentView& view_;
+    QVBoxLayout* column_ = nullptr;
+    QPlainTextEdit* editor_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QComboBox* picker_ = nullptr;
+    QLineEdit* urlField_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::string shownText_;
+    std::string shownURL_;
+    bool applying_ = false;
+};
+
+}  // namespace tarven

@@ -1,0 +1,58 @@
+#include "review_window.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "review_screen.h"
+#include "review_style.h"
+
+namespace tarven {
+
+ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
+    : QWidget(parent), view_(services) {
+    setWindowTitle(QStringLiteral("TARVEN"));
+    setObjectName(QStringLiteral("reviewWindow"));
+    const QColor paper =
+        style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, paper);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The navigation title: small and inline, never a large title.
+    auto* title = new QLabel(QStringLiteral("TARVEN"));
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(style::font(style::TextStyle::body, QFont::DemiBold));
+    title->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(title);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    screen_ = new ReviewScreen(view_);
+    screen_->setAutoFillBackground(false);
+    scroll_->setWidget(screen_);
+    layout->addWidget(scroll_, 1);
+    resize(460, 860);
+}
+
+QWidget* ReviewWindow::rootWidget() const {
+    return const_cast<ReviewWindow*>(this);
+}
+
+void ReviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    view_.loadPending();
+}
+
+}  // namespace tarven
