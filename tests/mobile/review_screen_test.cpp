@@ -1,0 +1,269 @@
+#include "review_screen.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "fake_platform.h"
+#include "packet_store.h"
+#include "qt_main_queue.h"
+#include "qt_store_home.h"
+#include "review_window.h"
+
+namespace tarven {
+
+// The review window on the offscreen platform, with the real main queue and fake services.
+class ReviewScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Harness {
+        test::StoreHome home;
+        QtMainQueue queue;
+        fakes::FakeSceneRegistry scenes;
+        fakes::FakeShareSheetFactory shareSheets;
+        fakes::FakePasteboard pasteboard;
+        fakes::FakeURLOpener opener;
+        std::unique_ptr<ReviewWindow> window;
+
+        void open() {
+            window = std::make_unique<ReviewWindow>(
+                ReviewServices{queue, scenes, shareSheets, pasteboard, opener});
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            settle();
+        }
+        // Runs the queued re-render and lays the window out, as the event loop would.
+        static void settle() {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        template <typename T>
+        T* find(const char* name) const {
+            return window->findChild<T*>(QString::fromLatin1(name));
+        }
+    };
+
+    static void saveScreenshot(QWidget* window, const char* name) {
+        const QString dir = QStringLiteral(TARVEN_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        QVERIFY(window->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    }
+
+private slots:
+    void elementsInOrderWithTheirTexts() {
+        Harness h;
+        h.open();
+        QVBoxLayout* column = h.window->screen().column();
+        const QStringList expected{"markBadge",     "wordmark",  "tagline",      "heading",
+                                   "explanation",   "editorBox", "buttonRow",    "destinationRow",
+                                   "exactURLField", "status",    "actionButton", "actionButton",
+                                   "actionButton",  "footnote"};
+        QCOMPARE(column->count(), expected.size());
+        for (int i = 0; i < column->count(); ++i) {
+            QCOMPARE(column->itemAt(i)->widget()->objectName(), expected[i]);
+        }
+        const auto text = [&](const char* name) { return h.find<QLabel>(name)->text(); };
+        QCOMPARE(text("wordmark"), QStringLiteral("TARVEN"));
+        QCOMPARE(text("tagline"), QStringLiteral("MOBILE NATIVE PILOT  /  THIS DEVICE ONLY"));
+        QCOMPARE(text("heading"), QStringLiteral("Review a handoff"));
+        QCOMPARE(text("status"),
+                 QStringLiteral("No text leaves this screen until you choose Share or Open."));
+        QVERIFY(text("footnote").startsWith(QStringLiteral("Share opens the iOS system share")));
+        QCOMPARE(h.find<QWidget>("markBadge")->accessibleName(),
+                 QStringLiteral("TARVEN cut-T mark"));
+        QCOMPARE(h.find<QLineEdit>("exactURLField")->placeholderText(),
+                 QStringLiteral("Optional exact official HTTPS conversation URL"));
+        QCOMPARE(h.window->windowTitle(), QStringLiteral("TARVEN"));
+
+        QFont wordmark = h.find<QLabel>("wordmark")->font();
+        QCOMPARE(wordmark.pixelSize(), 40);
+        QCOMPARE(wordmark.weight(), QFont::Black);
+
+        const auto* picker = h.find<QComboBox>("destinationPicker");
+        const QStringList names{"ChatGPT", "Claude", "Grok", "Gemini", "Kimi", "Microsoft Copilot"};
+        QCOMPARE(picker->count(), names.size());
+        for (int i = 0; i < picker->count(); ++i) {
+            QCOMPARE(picker->itemText(i), names[i]);
+            QCOMPARE(picker->itemData(i).toInt(), i);
+        }
+        QCOMPARE(picker->currentIndex(), 0);
+    }
+
+    void actionButtonsOneLimeAllFullWidthAndOutlined() {
+        Harness h;
+        h.open();
+        const auto frames = h.window->findChildren<QWidget*>(QStringLiteral("actionButton"));
+        QCOMPARE(frames.size(), 3);
+        const QStringList titles{"Share reviewed text", "Open official destination only",
+                                 "Copy text and open destination"};
+        const int columnWidth = h.window->screen().contentsRect().width() - 44;
+        int lime = 0;
+        for (int i = 0; i < frames.size(); ++i) {
+            auto* button = frames[i]->findChild<QPushButton*>();
+            QCOMPARE(button->text(), titles[i]);
+            QVERIFY(button->styleSheet().contains(QStringLiteral("color: black")));
+            const QColor tint = button->property("tint").value<QColor>();
+            lime += tint.rgb() == qRgb(196, 244, 28) ? 1 : 0;
+            QCOMPARE(tint.rgb(), i == 0 ? qRgb(196, 244, 28) : qRgb(244, 242, 237));
+            QVERIFY(frames[i]->height() >= 50);
+            QCOMPARE(frames[i]->width(), columnWidth);
+            QVERIFY(button->isEnabled());
+        }
+        QCOMPARE(lime, 1);
+        QVERIFY(h.find<QWidget>("editorBox")->height() >= 230 + 16);
+        QCOMPARE(h.find<QWidget>("markBadge")->size(), QSize(78, 78));
+    }
+
+    void longStatusWrapsToItsFullHeight() {
+        Harness h;
+        h.open();
+        auto* status = h.find<QLabel>("status");
+        const int oneLine = status->height();
+        h.window->contentView().store().write([](ReviewState& s) {
+            s.status = std::string(40, 'x') + " " +
+                       QString(QStringLiteral("a long platform error description "))
+                           .repeated(12)
+                           .toStdString();
+        });
+        Harness::settle();
+        QVERIFY(status->wordWrap());
+        QVERIFY(status->height() > 3 * oneLine);
+        QVERIFY(status->height() >= status->heightForWidth(status->width()));
+        auto* explanation = h.find<QLabel>("explanation");
+        QVERIFY(explanation->height() >= explanation->heightForWidth(explanation->width()));
+        // The column grew and scrolls instead of squeezing anything.
+        h.window->resize(460, 500);
+        Harness::settle();
+        QVERIFY(h.window->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
+        QVERIFY(status->height() >= status->heightForWidth(status->width()));
+    }
+
+    void deleteButtonFollowsThePendingPacket() {
+        Harness h;
+        h.open();
+        auto* remove = h.find<QPushButton>("deleteButton");
+        QVERIFY(!remove->isVisible());
+        PacketStore::save("shared from elsewhere");
+        h.find<QPushButton>("loadButton")->click();
+        Harness::settle();
+        QVERIFY(remove->isVisible());
+        QCOMPARE(h.find<QPlainTextEdit>("editor")->toPlainText(),
+                 QStringLiteral("shared from elsewhere"));
+        remove->click();
+        Harness::settle();
+        QVERIFY(!remove->isVisible());
+        QCOMPARE(h.find<QLabel>("status")->text(), QStringLiteral("Saved shared text deleted."));
+        QCOMPARE(h.find<QPlainTextEdit>("editor")->toPlainText(),
+                 QStringLiteral("shared from elsewhere"));
+    }
+
+    void refusedPendingFileShowsOnAppearWithoutDeleteButton() {
+        Harness h;
+        QDir().mkpath(h.home.container());
+        QFile file(h.home.pendingFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not json");
+        file.close();
+        h.open();
+        QCOMPARE(h.find<QLabel>("status")->text(),
+                 QStringLiteral("The pending shared packet is not a valid JSON document."));
+        QVERIFY(!h.find<QPushButton>("deleteButton")->isVisible());
+    }
+
+    void startWithPacketLoadsItOnAppear() {
+        Harness h;
+        PacketStore::save("  waiting packet \n");
+        h.open();
+        QCOMPARE(h.window->contentView().state().text, std::string("  waiting packet \n"));
+        QCOMPARE(h.find<QLabel>("status")->text(),
+                 QStringLiteral("Loaded only the text you saved from the Share Extension. Review "
+                                "it before any onward action."));
+        QVERIFY(h.find<QPushButton>("deleteButton")->isVisible());
+    }
+
+    void typingIsNeverResetByTheRerender() {
+        Harness h;
+        h.open();
+        auto* editor = h.find<QPlainTextEdit>("editor");
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("hello world"));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(5);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);  // a selection, right to left
+        editor->setTextCursor(cursor);
+        Harness::settle();
+        QCOMPARE(editor->textCursor().anchor(), 5);
+        QCOMPARE(editor->textCursor().position(), 2);
+        QTest::keyClicks(editor, QStringLiteral("J"));
+        Harness::settle();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("heJ world"));
+        QCOMPARE(editor->textCursor().position(), 3);
+        QCOMPARE(h.window->contentView().state().text, std::string("heJ world"));
+
+        auto* url = h.find<QLineEdit>("exactURLField");
+        url->setFocus();
+        QTest::keyClicks(url, QStringLiteral("https://claude.ai/x"));
+        url->setCursorPosition(8);
+        QTest::keyClicks(url, QStringLiteral("y"));
+        Harness::settle();
+        QCOMPARE(url->text(), QStringLiteral("https://yclaude.ai/x"));
+        QCOMPARE(url->cursorPosition(), 9);
+        QCOMPARE(h.window->contentView().state().exactURL, std::string("https://yclaude.ai/x"));
+    }
+
+    void pickerWritesTheDestinationAndOpensItsURL() {
+        Harness h;
+        h.open();
+        auto* editor = h.find<QPlainTextEdit>("editor");
+        editor->setPlainText(QStringLiteral("text"));
+        auto* picker = h.find<QComboBox>("destinationPicker");
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down);  // moves the selection on a closed combo box
+        QTest::keyClick(picker, Qt::Key_Down);
+        Harness::settle();
+        QCOMPARE(h.window->contentView().state().destination, 2);
+        h.window->findChildren<QWidget*>(QStringLiteral("actionButton"))[2]
+            ->findChild<QPushButton*>()
+            ->click();
+        QCOMPARE(h.opener.requests.size(), std::size_t(1));
+        QCOMPARE(h.opener.requests[0].url, std::string("https://grok.com/"));
+        QCOMPARE(h.pasteboard.string, std::string("text"));
+    }
+
+    void rendersScreenshots() {
+        Harness h;
+        h.open();
+        saveScreenshot(h.window.get(), "review-screen-empty.png");
+        PacketStore::save(
+            "Quarterly summary draft\n\nRevenue grew 12% on the year; churn fell to "
+            "2.1%. Please check the three risks listed below before the board "
+            "meeting.\n\n1. Supplier concentration\n2. Currency exposure\n3. Hiring "
+            "plan");
+        h.window->contentView().loadPending();
+        h.window->contentView().store().write([](ReviewState& s) {
+            s.status =
+                "Could not open the pending shared packet: Permission denied. The shared "
+                "app group is unavailable. Check the app and Share Extension "
+                "entitlements, then try loading the shared text again.";
+        });
+        Harness::settle();
+        saveScreenshot(h.window.get(), "review-screen-loaded.png");
+    }
+};
+
+}  // namespace tarven
+
+QTEST_MAIN(tarven::ReviewScreenTest)
+#include "review_screen_test.moc"
