@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "packet_policy.h"
@@ -139,7 +140,12 @@ QWidget* ReviewScreen::editorBox() {
         if (applying_) {
             return;
         }
-        shownText_ = editor_->toPlainText().toStdString();
+        // The raw text keeps no-break spaces as typed and costs a fraction of toPlainText(),
+        // which matters on every keystroke; only paragraph breaks become line feeds.
+        shownText_ = editor_->document()
+                         ->toRawText()
+                         .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                         .toStdString();
         view_.setText(shownText_);
     });
     auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));

@@ -211,6 +211,11 @@ private slots:
         QCOMPARE(editor->toPlainText(), QStringLiteral("heJ world"));
         QCOMPARE(editor->textCursor().position(), 3);
         QCOMPARE(h.window->contentView().state().text, std::string("heJ world"));
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("a\u00a0b"));
+        Harness::settle();
+        QCOMPARE(h.window->contentView().state().text, std::string("heJ world\na\u00a0b"));
 
         auto* url = h.find<QLineEdit>("exactURLField");
         url->setFocus();
