@@ -9,6 +9,8 @@
 #include "tarven_mobile_app.h"
 
 int main(int argc, char** argv) {
+    // Nothing is logged: the status line is the one place outcomes are reported.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARVEN"));
     QApplication::setDesktopFileName(QString::fromUtf8(

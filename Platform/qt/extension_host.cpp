@@ -1,0 +1,185 @@
+#include "extension_host.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+namespace tarven {
+namespace {
+
+class StreamProvider final : public ItemProvider {
+public:
+    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
+    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+        return type == plainTextType;
+    }
+    // The read may block for as long as the writer keeps the pipe open, so it never runs on
+    // the main thread; it stops at the limit whatever the writer does.
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        std::thread([fd = fd_, limit = limit_, completion = std::move(completion)] {
+            std::string bytes(limit, '\0');
+            std::size_t length = 0;
+            while (length < limit) {
+                const ssize_t got = ::read(fd, bytes.data() + length, limit - length);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    completion(std::nullopt,
+                               std::make_exception_ptr(std::system_error(
+                                   errno, std::generic_category(), "Standard input failed")));
+                    return;
+                }
+                if (got == 0) {
+                    break;
+                }
+                length += static_cast<std::size_t>(got);
+            }
+            bytes.resize(length);
+            completion(DataItem{std::move(bytes)}, nullptr);
+        }).detach();
+    }
+
+private:
+    int fd_;
+    std::size_t limit_;
+};
+
+// The desktop's primary selection, read on the main thread when loaded.
+class SelectionProvider final : public ItemProvider {
+public:
+    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+        return type == plainTextType;
+    }
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) {
+            completion(std::nullopt,
+                       std::make_exception_ptr(std::runtime_error(
+                           "This desktop offers no selected text to other programs.")));
+            return;
+        }
+        completion(clipboard->text(QClipboard::Selection).toStdString(), nullptr);
+    }
+};
+
+class FileProvider final : public ItemProvider {
+public:
+    explicit FileProvider(QString path) : path_(std::move(path)) {}
+    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+        return type == plainTextType;
+    }
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath());
+        completion(URLItem{url.toString(QUrl::FullyEncoded).toStdString()}, nullptr);
+    }
+
+private:
+    QString path_;
+};
+
+class HostContext final : public ExtensionContext {
+public:
+    HostContext(std::vector<std::shared_ptr<InputItem>> items, std::function<void(int)> end)
+        : items_(std::move(items)), end_(std::move(end)) {}
+    std::vector<std::shared_ptr<InputItem>> inputItems() const override { return items_; }
+    void completeRequest() override { end_(0); }
+    void cancelRequest(const ExtensionError& error) override {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::fflush(stderr);
+        end_(1);
+    }
+
+private:
+    std::vector<std::shared_ptr<InputItem>> items_;
+    std::function<void(int)> end_;
+};
+
+std::vector<std::shared_ptr<InputItem>> itemsFrom(const QStringList& arguments) {
+    std::vector<std::shared_ptr<ItemProvider>> attachments;
+    if (arguments == QStringList{QStringLiteral("--selection")}) {
+        attachments.push_back(std::make_shared<SelectionProvider>());
+    } else if (!arguments.isEmpty()) {
+        for (const QString& path : arguments) {
+            attachments.push_back(std::make_shared<FileProvider>(path));
+        }
+    } else if (::isatty(STDIN_FILENO) == 0) {
+        attachments.push_back(
+            ExtensionHost::streamProvider(STDIN_FILENO, ExtensionHost::stdinReadLimit));
+    } else {
+        return {};  // nothing was piped
+    }
+    return {std::make_shared<ExtensionItem>(std::move(attachments))};
+}
+
+// Closing the window counts as Cancel.
+class CloseFilter final : public QObject {
+public:
+    CloseFilter(ExtensionViewController* controller, const bool& ended, std::function<void()> end)
+        : QObject(controller), controller_(controller), ended_(ended), end_(std::move(end)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == controller_ && event->type() == QEvent::Close && !ended_) {
+            controller_->userDismissed();
+            if (!ended_) {
+                end_();
+            }
+        }
+        return false;
+    }
+
+private:
+    ExtensionViewController* controller_;
+    const bool& ended_;
+    std::function<void()> end_;
+};
+
+}  // namespace
+
+std::shared_ptr<ItemProvider> ExtensionHost::streamProvider(int fd, std::size_t limit) {
+    return std::make_shared<StreamProvider>(fd, limit);
+}
+
+int ExtensionHost::run(const QStringList& arguments, const ControllerFactory& makeController) {
+    if (arguments.contains(QStringLiteral("--selection")) && arguments.size() > 1) {
+        std::fprintf(stderr, "Usage: tarven-share [--selection | FILE...]\n");
+        return 2;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool ended = false;
+    int status = 1;
+    QPointer<ExtensionViewController> controller;
+    const auto end = [&](int code) {
+        if (ended) {
+            return;
+        }
+        ended = true;
+        status = code;
+        if (controller) {
+            controller->hide();
+        }
+        QApplication::exit(code);
+    };
+    HostContext context(itemsFrom(arguments), end);
+    controller = makeController(&context);
+    controller->installEventFilter(new CloseFilter(controller, ended, [&] { end(1); }));
+    controller->viewDidLoad();
+    controller->show();
+    if (!ended) {
+        QApplication::exec();
+    }
+    delete controller.data();
+    return status;
+}
+
+}  // namespace tarven

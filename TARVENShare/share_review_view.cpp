@@ -1,0 +1,142 @@
+#include "share_review_view.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "review_style.h"
+
+namespace tarven {
+namespace {
+
+using style::TextStyle;
+
+// The sheet's colours, as literal constants.
+const QColor kPaper = style::color(0.957, 0.949, 0.929);
+const QColor kLime = style::color(0.769, 0.957, 0.11);
+
+QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wraps);
+    if (wraps) {
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    return l;
+}
+
+QPushButton* fullWidthButton(const QString& title, const char* name) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(title);
+    button->setMinimumHeight(48);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel cancel,
+                                 MainQueue& queue, QWidget* parent)
+    : QWidget(parent),
+      initialText_(std::move(initialText)),
+      save_(std::move(save)),
+      cancel_(std::move(cancel)),
+      store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
+    setObjectName(QStringLiteral("shareReviewView"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kPaper);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* title = label(tr("Review handoff"), style::font(TextStyle::body, QFont::DemiBold),
+                        "navigationTitle", false);
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(0, 8, 0, 0);
+    outer->addWidget(title);
+
+    column_ = new QVBoxLayout;
+    column_->setSpacing(16);
+    column_->setContentsMargins(20, 20, 20, 20);
+    outer->addLayout(column_, 1);
+
+    column_->addWidget(label(QStringLiteral("TARVEN"),
+                             style::font(TextStyle::largeTitle, QFont::Black), "wordmark", false));
+    column_->addWidget(label(tr("SHARED BY YOU  /  THIS DEVICE ONLY"),
+                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
+
+    // The editor keeps its own background; paper fills the margin up to the outline.
+    editor_ = new QPlainTextEdit;
+    editor_->setObjectName(QStringLiteral("editor"));
+    editor_->setAccessibleName(tr("Shared text"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setMinimumHeight(240);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (applying_) {
+            return;
+        }
+        shownText_ = editor_->document()
+                         ->toRawText()
+                         .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                         .toStdString();
+        store_->write([&](ShareReviewState& s) { s.text = shownText_; });
+    });
+    auto* box = new style::OutlinedBox(editor_, 8, kPaper);
+    box->setObjectName(QStringLiteral("editorBox"));
+    column_->addWidget(box, 1);
+
+    status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
+    column_->addWidget(status_);
+
+    auto* saveButton = fullWidthButton(tr("Save for main app review"), "saveButton");
+    saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: black; border: none;"
+                       " border-radius: 6px; }"
+                       "QPushButton:pressed { background-color: %2; }")
+            .arg(kLime.name(), kLime.darker(115).name()));
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
+    column_->addWidget(saveButton);
+
+    auto* cancelButton = fullWidthButton(tr("Cancel"), "cancelButton");
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel_(); });
+    column_->addWidget(cancelButton);
+
+    column_->addWidget(label(tr("The extension cannot open its parent app. No text is sent, "
+                                "pasted or shared onward here."),
+                             style::font(TextStyle::footnote), "note", true));
+
+    store_->setRenderer([this] { render(); });
+    render();
+}
+
+void ShareReviewView::saveFlow() {
+    try {
+        save_(state().text);
+    } catch (const std::exception& error) {
+        store_->write([&](ShareReviewState& s) { s.status = error.what(); });
+    }
+}
+
+void ShareReviewView::render() {
+    const ShareReviewState& s = state();
+    applying_ = true;
+    if (s.text != shownText_) {
+        shownText_ = s.text;
+        editor_->setPlainText(QString::fromStdString(shownText_));
+    }
+    const QString status = QString::fromStdString(s.status);
+    if (status_->text() != status) {
+        status_->setText(status);
+    }
+    applying_ = false;
+}
+
+}  // namespace tarven

@@ -1,0 +1,154 @@
+#include "share_view_controller.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "build_config.h"
+#include "packet_error.h"
+#include "packet_policy.h"
+#include "packet_store.h"
+#include "review_style.h"
+#include "share_review_view.h"
+#include "unicode_text.h"
+
+namespace tarven {
+namespace {
+
+constexpr const char* kNothingShared =
+    "No selected plain text was supplied. Close this sheet and share text only.";
+constexpr const char* kUnreadablePrefix = "The selected text could not be read: ";
+constexpr const char* kRefused =
+    "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
+    "are not read.";
+constexpr const char* kCannotSave = "No valid selected text is available to save.";
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An unknown error occurred.";
+    }
+}
+
+}  // namespace
+
+ShareViewController::ShareViewController(ExtensionContext* context, MainQueue& queue,
+                                         QWidget* parent)
+    : ExtensionViewController(context, parent), queue_(queue) {
+    setWindowTitle(tr("Review handoff"));
+    resize(440, 640);
+}
+
+ExtensionError ShareViewController::cancelError() {
+    return ExtensionError(std::string(config::baseIdentifier) + ".share", 1,
+                          "Cancelled by the user");
+}
+
+void ShareViewController::viewDidLoad() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, style::color(0.957, 0.949, 0.929));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    loadSelectedText();
+}
+
+void ShareViewController::userDismissed() {
+    cancelRequest();
+}
+
+std::optional<std::string> ShareViewController::acceptedText(const std::optional<Item>& item) {
+    std::optional<std::string> text;
+    if (item) {
+        if (const auto* string = std::get_if<std::string>(&*item)) {
+            text = *string;
+        } else if (const auto* data = std::get_if<DataItem>(&*item);
+                   data != nullptr && data->bytes.size() <= PacketPolicy::maxBytes &&
+                   unicode::isValidUtf8(data->bytes)) {
+            text = data->bytes;
+        }
+    }
+    if (!text || text->size() > PacketPolicy::maxBytes ||
+        std::memchr(text->data(), '\0', text->size()) != nullptr) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+void ShareViewController::loadSelectedText() {
+    std::vector<std::shared_ptr<InputItem>> items;
+    if (extensionContext() != nullptr) {
+        items = extensionContext()->inputItems();
+    }
+    std::vector<std::shared_ptr<ItemProvider>> attachments;
+    for (const auto& item : items) {
+        const auto* extensionItem = dynamic_cast<const ExtensionItem*>(item.get());
+        if (extensionItem == nullptr) {
+            attachments.clear();  // a list holding anything else counts as empty
+            break;
+        }
+        if (extensionItem->attachments) {
+            attachments.insert(attachments.end(), extensionItem->attachments->begin(),
+                               extensionItem->attachments->end());
+        }
+    }
+    std::shared_ptr<ItemProvider> match;
+    for (const auto& attachment : attachments) {
+        if (attachment->hasItemConformingToTypeIdentifier(plainTextType)) {
+            match = attachment;
+            break;
+        }
+    }
+    if (!match) {
+        presentReview(kNothingShared, false);
+        return;
+    }
+    // The completion may come on any thread and after this controller is gone: it only
+    // carries its results over to the main queue, holding the controller weakly.
+    match->loadItemForTypeIdentifier(
+        plainTextType, [self = QPointer<ShareViewController>(this), &queue = queue_](
+                           std::optional<Item> item, std::exception_ptr error) {
+            queue.async([self, item = std::move(item), error] {
+                if (self == nullptr) {
+                    return;
+                }
+                if (error) {
+                    self->presentReview(kUnreadablePrefix + describe(error), false);
+                    return;
+                }
+                const auto text = acceptedText(item);
+                self->presentReview(text ? *text : kRefused, text.has_value());
+            });
+        });
+}
+
+void ShareViewController::presentReview(const std::string& text, bool canSave) {
+    auto save = [canSave, self = QPointer<ShareViewController>(this)](const std::string& edited) {
+        if (!canSave) {
+            throw PacketError(kCannotSave);
+        }
+        PacketStore::save(edited);
+        if (self != nullptr && self->extensionContext() != nullptr) {
+            self->extensionContext()->completeRequest();
+        }
+    };
+    auto cancel = [self = QPointer<ShareViewController>(this)] {
+        if (self != nullptr) {
+            self->cancelRequest();
+        }
+    };
+    sheet_ = new ShareReviewView(text, std::move(save), std::move(cancel), queue_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet_);
+}
+
+void ShareViewController::cancelRequest() {
+    if (extensionContext() != nullptr) {
+        extensionContext()->cancelRequest(cancelError());
+    }
+}
+
+}  // namespace tarven
