@@ -6,6 +6,7 @@
 #include "qt_scenes.h"
 #include "qt_share_sheet.h"
 #include "qt_url_opener.h"
+#include "single_instance.h"
 #include "tarven_mobile_app.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +14,15 @@ int main(int argc, char** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARVEN"));
-    QApplication::setDesktopFileName(QString::fromUtf8(
-        tarven::config::baseIdentifier.data(), qsizetype(tarven::config::baseIdentifier.size())));
+    const QString desktopId = QString::fromUtf8(tarven::config::baseIdentifier.data(),
+                                                qsizetype(tarven::config::baseIdentifier.size()));
+    QApplication::setDesktopFileName(desktopId);
+
+    // A second start, from a launcher or its shortcut action, raises the running app instead.
+    const QString instancePath = tarven::SingleInstance::socketPath(desktopId);
+    if (tarven::SingleInstance::forward(instancePath)) {
+        return 0;
+    }
 
     tarven::QtMainQueue queue;
     tarven::QtSceneRegistry scenes;
@@ -23,6 +31,8 @@ int main(int argc, char** argv) {
     tarven::QtURLOpener urlOpener(queue);
     tarven::TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, urlOpener}, scenes);
     app.openWindow();
+    tarven::SingleInstance instance;
+    instance.listen(instancePath, [&app] { app.raise(); });
     QApplication::exec();
     return 0;
 }

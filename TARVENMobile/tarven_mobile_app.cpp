@@ -16,8 +16,23 @@ ReviewWindow* TARVENMobileApp::openWindow() {
     QObject::connect(newWindow, &QAction::triggered, window, [this] { openWindow(); });
     window->addAction(newWindow);
     scenes_.add(window, window->rootWidget());
+    std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
+    windows_.emplace_back(window);
     window->show();
     return window;
+}
+
+void TARVENMobileApp::raise() {
+    std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
+    if (windows_.empty()) {
+        openWindow();
+        return;
+    }
+    ReviewWindow* window = windows_.back();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace tarven

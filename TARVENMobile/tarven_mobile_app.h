@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPointer>
+#include <vector>
+
 #include "content_view.h"
+#include "review_window.h"
 
 namespace tarven {
 
 class QtSceneRegistry;
-class ReviewWindow;
 
 // The app's window group: every window it opens is a review window of its own.
 class TARVENMobileApp {
@@ -17,10 +20,14 @@ public:
 
     // Opens and shows a new review window with fresh state; it deletes itself when closed.
     ReviewWindow* openWindow();
+    // Brings the most recently opened window to the front, changing nothing in it; opens one
+    // if none is left.
+    void raise();
 
 private:
     ReviewServices services_;
     QtSceneRegistry& scenes_;
+    std::vector<QPointer<ReviewWindow>> windows_;
 };
 
 }  // namespace tarven

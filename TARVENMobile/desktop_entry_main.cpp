@@ -1,0 +1,16 @@
+// Writes the desktop entries at build time: desktop-entry-gen MAIN_FILE SHARE_FILE ID
+#include <fstream>
+#include <iostream>
+
+#include "desktop_entry.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: desktop-entry-gen MAIN_FILE SHARE_FILE DESKTOP_ID\n";
+        return 2;
+    }
+    std::ofstream(argv[1], std::ios::trunc)
+        << tarven::mainDesktopEntry("TARVEN", argv[3], "tarven");
+    std::ofstream(argv[2], std::ios::trunc) << tarven::shareDesktopEntry(argv[3], "tarven-share");
+    return 0;
+}

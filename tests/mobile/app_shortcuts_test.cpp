@@ -1,0 +1,54 @@
+#include "app_shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop_entry.h"
+
+namespace tarven {
+namespace {
+
+TEST(AppShortcutsTest, TheIntentOpensTheAppAndDoesNothingElse) {
+    EXPECT_EQ(ReviewHandoffIntent::title, "Review a TARVEN handoff");
+    EXPECT_EQ(ReviewHandoffIntent::description,
+              "Open TARVEN to review only text you previously chose to share or enter.");
+    EXPECT_TRUE(ReviewHandoffIntent::openAppWhenRun);
+    static_assert(std::is_empty_v<IntentResult>);
+    static_assert(noexcept(ReviewHandoffIntent{}.perform()));
+}
+
+TEST(AppShortcutsTest, OneShortcutWithTwoPhrasesInOrder) {
+    const auto shortcuts = TarvenShortcuts::appShortcuts();
+    ASSERT_EQ(shortcuts.size(), 1U);
+    const AppShortcut& shortcut = shortcuts[0];
+    ASSERT_EQ(shortcut.phrases.size(), 2U);
+    EXPECT_EQ(shortcut.phrases[0].literal, "Review a handoff in ");
+    EXPECT_EQ(shortcut.phrases[1].literal, "Open ");
+    EXPECT_EQ(shortcut.phrases[0].with("TARVEN"), "Review a handoff in TARVEN");
+    EXPECT_EQ(shortcut.shortTitle, "Review handoff");
+    EXPECT_EQ(shortcut.systemImageName, "arrow.right.square");
+}
+
+TEST(DesktopEntryTest, MainEntryOffersTheShortcutAsAnAction) {
+    const std::string entry = mainDesktopEntry("TARVEN", "org.example.Tarven", "tarven");
+    for (const char* line :
+         {"\nName=TARVEN\n", "\nExec=tarven\n", "\nIcon=org.example.Tarven\n",
+          "\nKeywords=Review a handoff in TARVEN;Open TARVEN;\n", "\nActions=shortcut-1;\n",
+          "\n[Desktop Action shortcut-1]\nName=Review handoff\nIcon=go-next\nExec=tarven\n"}) {
+        EXPECT_NE(entry.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
+}
+
+TEST(DesktopEntryTest, ShareEntryRunsOnTheSelectionAndIsHidden) {
+    const std::string entry = shareDesktopEntry("org.example.Tarven", "tarven-share");
+    EXPECT_NE(entry.find("\nExec=tarven-share --selection\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
+}
+
+TEST(DesktopEntryTest, SystemImagesMapToFreedesktopIcons) {
+    EXPECT_EQ(desktopIconName("arrow.right.square"), "go-next");
+    EXPECT_EQ(desktopIconName("unknown.symbol"), "application-x-executable");
+}
+
+}  // namespace
+}  // namespace tarven
