@@ -93,7 +93,11 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
     urlField_->setAccessibleName(urlField_->placeholderText());
     urlField_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
                                    Qt::ImhNoPredictiveText);
-    connect(urlField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Any change counts, typed or made through assistive technology; re-renders are skipped.
+    connect(urlField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (applying_) {
+            return;
+        }
         shownURL_ = text.toStdString();
         view_.setExactURL(shownURL_);
     });
@@ -188,8 +192,11 @@ QWidget* ReviewScreen::destinationPicker() {
     for (std::size_t i = 0; i < destinations.size(); ++i) {
         picker_->addItem(QString::fromStdString(destinations[i].name), int(i));
     }
-    connect(picker_, &QComboBox::activated, this,
-            [this](int chosen) { view_.setDestination(picker_->itemData(chosen).toInt()); });
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+        if (!applying_ && chosen >= 0) {
+            view_.setDestination(picker_->itemData(chosen).toInt());
+        }
+    });
     layout->addWidget(caption);
     layout->addWidget(picker_);
     layout->addStretch(1);
