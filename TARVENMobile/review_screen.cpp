@@ -17,6 +17,7 @@
 namespace tarven {
 namespace {
 
+using style::label;
 using style::TextStyle;
 
 QColor qColor(const Color& c) {
@@ -48,19 +49,6 @@ protected:
 private:
     QSvgRenderer renderer_;
 };
-
-QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wraps);
-    if (wraps) {
-        // Always the full height of all its lines, at the column's width.
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
-    return l;
-}
 
 }  // namespace
 
@@ -144,12 +132,7 @@ QWidget* ReviewScreen::editorBox() {
         if (applying_) {
             return;
         }
-        // The raw text keeps no-break spaces as typed and costs a fraction of toPlainText(),
-        // which matters on every keystroke; only paragraph breaks become line feeds.
-        shownText_ = editor_->document()
-                         ->toRawText()
-                         .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-                         .toStdString();
+        shownText_ = style::editorText(*editor_);
         view_.setText(shownText_);
     });
     auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));

@@ -12,23 +12,12 @@
 namespace tarven {
 namespace {
 
+using style::label;
 using style::TextStyle;
 
 // The sheet's colours, as literal constants.
 const QColor kPaper = style::color(0.957, 0.949, 0.929);
 const QColor kLime = style::color(0.769, 0.957, 0.11);
-
-QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wraps);
-    if (wraps) {
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
-    return l;
-}
 
 QPushButton* fullWidthButton(const QString& title, const char* name) {
     auto* button = new QPushButton(title);
@@ -83,10 +72,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
         if (applying_) {
             return;
         }
-        shownText_ = editor_->document()
-                         ->toRawText()
-                         .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-                         .toStdString();
+        shownText_ = style::editorText(*editor_);
         store_->write([&](ShareReviewState& s) { s.text = shownText_; });
     });
     auto* box = new style::OutlinedBox(editor_, 8, kPaper);

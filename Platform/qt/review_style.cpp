@@ -1,7 +1,10 @@
 #include "review_style.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace tarven::style {
@@ -37,6 +40,25 @@ QFont font(TextStyle style, QFont::Weight weight) {
 
 QColor color(double red, double green, double blue) {
     return QColor::fromRgbF(float(red), float(green), float(blue), 1.0F);
+}
+
+QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wraps);
+    if (wraps) {
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    return l;
+}
+
+std::string editorText(const QPlainTextEdit& editor) {
+    return editor.document()
+        ->toRawText()
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+        .toStdString();
 }
 
 OutlinedBox::OutlinedBox(QWidget* content, int inset, QColor fill, QWidget* parent)
