@@ -68,14 +68,14 @@ bool SingleInstance::listen(const QString& path, std::function<void()> raise) {
 }
 
 void SingleInstance::serve() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    while (auto* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(*socket)) {
             socket->abort();
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const qint64 needed = qint64(std::strlen(request));
+            const auto needed = qint64(std::strlen(request));
             if (socket->bytesAvailable() < needed) {
                 return;
             }

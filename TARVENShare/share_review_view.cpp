@@ -16,8 +16,12 @@ using style::label;
 using style::TextStyle;
 
 // The sheet's colours, as literal constants.
-const QColor kPaper = style::color(0.957, 0.949, 0.929);
-const QColor kLime = style::color(0.769, 0.957, 0.11);
+QColor paper() {
+    return style::color(0.957, 0.949, 0.929);
+}
+QColor lime() {
+    return style::color(0.769, 0.957, 0.11);
+}
 
 QPushButton* fullWidthButton(const QString& title, const char* name) {
     auto* button = new QPushButton(title);
@@ -39,7 +43,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
       store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
     setObjectName(QStringLiteral("shareReviewView"));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPaper);
+    palette.setColor(QPalette::Window, paper());
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -75,7 +79,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
         shownText_ = style::editorText(*editor_);
         store_->write([&](ShareReviewState& s) { s.text = shownText_; });
     });
-    auto* box = new style::OutlinedBox(editor_, 8, kPaper);
+    auto* box = new style::OutlinedBox(editor_, 8, paper());
     box->setObjectName(QStringLiteral("editorBox"));
     column_->addWidget(box, 1);
 
@@ -87,7 +91,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
         QStringLiteral("QPushButton { background-color: %1; color: black; border: none;"
                        " border-radius: 6px; }"
                        "QPushButton:pressed { background-color: %2; }")
-            .arg(kLime.name(), kLime.darker(115).name()));
+            .arg(lime().name(), lime().darker(115).name()));
     connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
     column_->addWidget(saveButton);
 

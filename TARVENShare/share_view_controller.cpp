@@ -70,8 +70,7 @@ std::optional<std::string> ShareViewController::acceptedText(const std::optional
             text = data->bytes;
         }
     }
-    if (!text || text->size() > PacketPolicy::maxBytes ||
-        std::memchr(text->data(), '\0', text->size()) != nullptr) {
+    if (!text || text->size() > PacketPolicy::maxBytes || text->find('\0') != std::string::npos) {
         return std::nullopt;
     }
     return text;
@@ -109,7 +108,7 @@ void ShareViewController::loadSelectedText() {
     // carries its results over to the main queue, holding the controller weakly.
     match->loadItemForTypeIdentifier(
         plainTextType, [self = QPointer<ShareViewController>(this), &queue = queue_](
-                           std::optional<Item> item, std::exception_ptr error) {
+                           std::optional<Item> item, const std::exception_ptr& error) {
             queue.async([self, item = std::move(item), error] {
                 if (self == nullptr) {
                     return;

@@ -19,7 +19,7 @@ namespace {
 class StreamProvider final : public ItemProvider {
 public:
     StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
-    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
         return type == plainTextType;
     }
     // The read may block for as long as the writer keeps the pipe open, so it never runs on
@@ -57,7 +57,7 @@ private:
 // The desktop's primary selection, read on the main thread when loaded.
 class SelectionProvider final : public ItemProvider {
 public:
-    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
         return type == plainTextType;
     }
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
@@ -75,7 +75,7 @@ public:
 class FileProvider final : public ItemProvider {
 public:
     explicit FileProvider(QString path) : path_(std::move(path)) {}
-    bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
         return type == plainTextType;
     }
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
@@ -91,7 +91,9 @@ class HostContext final : public ExtensionContext {
 public:
     HostContext(std::vector<std::shared_ptr<InputItem>> items, std::function<void(int)> end)
         : items_(std::move(items)), end_(std::move(end)) {}
-    std::vector<std::shared_ptr<InputItem>> inputItems() const override { return items_; }
+    [[nodiscard]] std::vector<std::shared_ptr<InputItem>> inputItems() const override {
+        return items_;
+    }
     void completeRequest() override { end_(0); }
     void cancelRequest(const ExtensionError& error) override {
         std::fprintf(stderr, "%s\n", error.what());

@@ -86,7 +86,7 @@ Rect QtViewController::viewBounds() const {
 
 void QtViewController::present(std::unique_ptr<ShareSheet> sheet, bool /*animated*/) {
     if (auto* qtSheet = dynamic_cast<QtShareSheet*>(sheet.get()); qtSheet != nullptr && view_) {
-        sheet.release();
+        static_cast<void>(sheet.release());
         qtSheet->showOver(view_);  // the sheet owns itself from here on
     }
 }

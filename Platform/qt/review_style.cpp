@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tarven::style {
 
@@ -32,7 +33,7 @@ QFont font(TextStyle style, QFont::Weight weight) {
     if (f.pointSizeF() > 0) {
         f.setPointSizeF(f.pointSizeF() * scale);
     } else {
-        f.setPixelSize(int(f.pixelSize() * scale + 0.5));
+        f.setPixelSize(int(std::lround(f.pixelSize() * scale)));
     }
     f.setWeight(weight);
     return f;
