@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTextDocument>
@@ -108,7 +109,13 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
                  "this app; it is not a global desktop hotkey."),
               style::font(TextStyle::footnote), "footnote", true));
 
-    view_.store().setRenderer([this] { render(); });
+    // The state can outlive this widget: an open request's callback keeps it to write the
+    // status after the window has closed.
+    view_.store().setRenderer([screen = QPointer<ReviewScreen>(this)] {
+        if (screen != nullptr) {
+            screen->render();
+        }
+    });
     render();
 }
 

@@ -247,6 +247,17 @@ private slots:
         QCOMPARE(h.pasteboard.string, std::string("text"));
     }
 
+    void openAnsweredAfterTheWindowIsGoneIsHarmless() {
+        Harness h;
+        h.open();
+        h.find<QPlainTextEdit>("editor")->setPlainText(QStringLiteral("text"));
+        h.window->contentView().openDestination(false);
+        QCOMPARE(h.opener.requests.size(), std::size_t(1));
+        h.window.reset();
+        h.opener.requests[0].completion(true);
+        Harness::settle();  // the status lands in the orphaned state; nothing is rendered
+    }
+
     void rendersScreenshots() {
         Harness h;
         h.open();
