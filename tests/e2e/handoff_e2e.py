@@ -148,7 +148,8 @@ with open(BROWSER_LOG) as f:
 second = subprocess.run([os.path.join(PREFIX, "bin", "tarven")], env=env, timeout=20,
                         capture_output=True)
 check(second.returncode == 0, "a second start hands over and exits 0")
-check(text_of(editor) == MARKER and URL_RULE in labels(screen), "the second start changed nothing")
+check(text_of(editor) == MARKER and URL_RULE in labels(screen)
+      and find(screen, "combo box").name == "Claude", "the second start changed nothing")
 check(len([a for a in [pyatspi.Registry.getDesktop(0).getChildAtIndex(i)
                        for i in range(pyatspi.Registry.getDesktop(0).childCount)]
            if a is not None and find(a, "push button", "Load shared text")]) == 1,
