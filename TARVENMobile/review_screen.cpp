@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "packet_policy.h"

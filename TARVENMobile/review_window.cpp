@@ -46,10 +46,6 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     resize(460, 860);
 }
 
-QWidget* ReviewWindow::rootWidget() const {
-    return const_cast<ReviewWindow*>(this);
-}
-
 void ReviewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     view_.loadPending();

@@ -21,7 +21,6 @@ public:
 
     [[nodiscard]] ContentView& contentView() { return view_; }
     [[nodiscard]] ReviewScreen& screen() { return *screen_; }
-    [[nodiscard]] QWidget* rootWidget() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -15,7 +15,7 @@ ReviewWindow* TARVENMobileApp::openWindow() {
     newWindow->setShortcut(QKeySequence::New);
     QObject::connect(newWindow, &QAction::triggered, window, [this] { openWindow(); });
     window->addAction(newWindow);
-    scenes_.add(window, window->rootWidget());
+    scenes_.add(window, window);  // the window is its own root controller
     std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
     windows_.emplace_back(window);
     window->show();
