@@ -7,6 +7,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 import pyatspi
@@ -16,6 +17,8 @@ WORK = os.environ["TARVEN_E2E_WORK"]
 BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
 PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
 MARKER = "  TARVEN e2e 7f3a9c: the reviewed text, spaces and all  "
+REFUSED = ("Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other "
+           "attachments are not read.")
 URL_RULE = ("Only valid exact HTTPS links on official destination hosts are accepted, without "
             "credentials or nonstandard ports.")
 STRACE = ["strace", "-f", "-y", "-qq", "-s", "1000000", "-e", "signal=none", "-e",
@@ -95,6 +98,38 @@ def traced(name, args, **kwargs):
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 logs = []
+
+# 0. An endless stream is read bounded: the sheet shows the refusal, memory stays small, and
+#    Cancel ends the request with the cancel protocol.
+endless = subprocess.Popen([os.path.join(PREFIX, "bin", "tarven-share")], stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+fed = []
+
+
+def feed():
+    chunk = b"x" * 65536
+    try:
+        while True:
+            endless.stdin.write(chunk)
+            fed.append(len(chunk))
+    except (BrokenPipeError, ValueError):
+        pass
+
+
+feeder = threading.Thread(target=feed, daemon=True)
+feeder.start()
+refusal = wait_for(lambda: app_with("Save for main app review"), "the refusing sheet")
+wait_for(lambda: text_of(find(refusal, "text", "Shared text")) == REFUSED, "the refusal")
+with open("/proc/%d/status" % endless.pid) as f:
+    peak = int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+check(peak < 120 * 1024, "peak memory with endless input stays small: %d KiB" % peak)
+press(refusal, "Cancel")
+endless_err = endless.stderr.read()
+endless.wait(timeout=20)
+check(endless.returncode == 1 and endless_err == b"Cancelled by the user\n",
+      "Cancel exits 1 after printing the cancel error")
+check(not os.path.exists(PENDING), "a cancelled share writes nothing")
+wait_for(lambda: app_with("Save for main app review") is None, "the refusing sheet to go")
 
 # 1. Share a text with surrounding spaces and save it.
 share, log = traced("share", ["tarven-share"], stdin=subprocess.PIPE, env=env)
