@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Unicode helpers of the handoff core; not part of its public API.
+// The Unicode rules behind the text rule and the URL check, for callers that must trim or
+// validate exactly as those do.
 namespace tarven::unicode {
 
 // Removes from both ends every white-space or line-break character (Unicode category Z,
