@@ -197,11 +197,7 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
     auto* button = new QPushButton(title);
     button->setAccessibleName(title);
     const QColor tint = qColor(primary ? ContentView::lime : ContentView::paper);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: black; border: none;"
-                       " border-radius: 6px; padding: 7px 14px; }"
-                       "QPushButton:pressed { background-color: %2; }")
-            .arg(tint.name(), tint.darker(115).name()));
+    button->setStyleSheet(style::prominentButtonStyle(tint, u"7px 14px"));
     button->setProperty("tint", tint);
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
 

@@ -15,10 +15,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     setObjectName(QStringLiteral("reviewWindow"));
     const QColor paper =
         style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, paper);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    style::fillBackground(*this, paper);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -41,10 +41,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
       cancel_(std::move(cancel)),
       store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
     setObjectName(QStringLiteral("shareReviewView"));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, paper());
-    setPalette(palette);
-    setAutoFillBackground(true);
+    style::fillBackground(*this, paper());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -86,11 +83,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     column_->addWidget(status_);
 
     auto* saveButton = fullWidthButton(tr("Save for main app review"), "saveButton");
-    saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: black; border: none;"
-                       " border-radius: 6px; }"
-                       "QPushButton:pressed { background-color: %2; }")
-            .arg(lime().name(), lime().darker(115).name()));
+    saveButton->setStyleSheet(style::prominentButtonStyle(lime()));
     connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
     column_->addWidget(saveButton);
 

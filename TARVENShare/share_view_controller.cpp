@@ -48,10 +48,7 @@ ExtensionError ShareViewController::cancelError() {
 }
 
 void ShareViewController::viewDidLoad() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style::color(0.957, 0.949, 0.929));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    style::fillBackground(*this, style::color(0.957, 0.949, 0.929));
     loadSelectedText();
 }
 

@@ -43,6 +43,23 @@ QColor color(double red, double green, double blue) {
     return QColor::fromRgbF(float(red), float(green), float(blue), 1.0F);
 }
 
+void fillBackground(QWidget& widget, const QColor& fill) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, fill);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+QString prominentButtonStyle(const QColor& tint, QStringView padding) {
+    const QString paddingRule =
+        padding.isEmpty() ? QString() : QStringLiteral(" padding: %1;").arg(padding);
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: black; border: none;"
+               " border-radius: 6px;%2 }"
+               "QPushButton:pressed { background-color: %3; }")
+        .arg(tint.name(), paddingRule, tint.darker(115).name());
+}
+
 QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps) {
     auto* l = new QLabel(text);
     l->setObjectName(QString::fromLatin1(name));

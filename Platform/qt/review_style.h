@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
+#include <QStringView>
 #include <QWidget>
 #include <string>
 
@@ -18,6 +20,13 @@ enum class TextStyle { body, largeTitle, title, caption, footnote };
 QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
 
 QColor color(double red, double green, double blue);
+
+// Fills `widget`'s background with `fill`.
+void fillBackground(QWidget& widget, const QColor& fill);
+
+// The style sheet of a bordered-prominent button: filled with `tint`, black title, no outline;
+// `padding` is a CSS padding value, or empty for the style's own.
+QString prominentButtonStyle(const QColor& tint, QStringView padding = {});
 
 // A plain-text label named `name`; a wrapping one always takes the full height of its lines.
 QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps);
