@@ -16,12 +16,17 @@
 namespace tarven {
 namespace {
 
-class StreamProvider final : public ItemProvider {
+// The host's attachments all offer plain text; how they load it differs.
+class PlainTextProvider : public ItemProvider {
 public:
-    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
-    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const final {
         return type == plainTextType;
     }
+};
+
+class StreamProvider final : public PlainTextProvider {
+public:
+    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
     // The read may block for as long as the writer keeps the pipe open, so it never runs on
     // the main thread; it stops at the limit whatever the writer does.
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
@@ -55,11 +60,8 @@ private:
 };
 
 // The desktop's primary selection, read on the main thread when loaded.
-class SelectionProvider final : public ItemProvider {
+class SelectionProvider final : public PlainTextProvider {
 public:
-    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
-        return type == plainTextType;
-    }
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection()) {
@@ -72,12 +74,9 @@ public:
     }
 };
 
-class FileProvider final : public ItemProvider {
+class FileProvider final : public PlainTextProvider {
 public:
     explicit FileProvider(QString path) : path_(std::move(path)) {}
-    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const override {
-        return type == plainTextType;
-    }
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         const QUrl url = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath());
         completion(URLItem{url.toString(QUrl::FullyEncoded).toStdString()}, nullptr);
