@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     tarven::QtSceneRegistry scenes;
     tarven::QtShareSheetFactory shareSheets;
     tarven::QtPasteboard pasteboard;
-    tarven::QtURLOpener urlOpener(queue);
+    tarven::QtURLOpener urlOpener;
     tarven::TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, urlOpener}, scenes);
     app.openWindow();
     tarven::SingleInstance instance;
