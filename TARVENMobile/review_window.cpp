@@ -1,9 +1,12 @@
 #include "review_window.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "accessibility.h"
 #include "review_screen.h"
 #include "review_style.h"
 
@@ -15,7 +18,8 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     setObjectName(QStringLiteral("reviewWindow"));
     const QColor paper =
         style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
-    style::fillBackground(*this, paper);
+    style::useLightLook(*this, paper);
+    accessibility::setRole(*this, accessibility::Role::window);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,16 +40,30 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
+    // Tab goes from control to control; the area scrolls to whichever has the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     screen_ = new ReviewScreen(view_);
     screen_->setAutoFillBackground(false);
     scroll_->setWidget(screen_);
     layout->addWidget(scroll_, 1);
-    resize(460, 860);
+
+    auto* close = new QAction(tr("Close Window"), this);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+
+    screen_->focusEditor();
+    style::fitToScreen(*this, QSize(460, 860));
 }
 
 void ReviewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    view_.loadPending();
+    // Only the first showing is an appearance: restoring, un-minimising, a workspace switch
+    // or a raise must never replace what the user has edited since.
+    if (!appeared_) {
+        appeared_ = true;
+        view_.loadPending();
+    }
 }
 
 }  // namespace tarven

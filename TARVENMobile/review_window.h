@@ -11,8 +11,8 @@ namespace tarven {
 class ReviewScreen;
 
 // One window of the app: a small "TARVEN" title bar over the scrolling review screen, all on
-// paper. Each window has its own screen and state; every time it is shown it loads the
-// pending packet.
+// paper. Each window has its own screen and state; when it is first shown it loads the
+// pending packet, and never again on its own.
 class ReviewWindow : public QWidget {
     Q_OBJECT
 
@@ -29,6 +29,7 @@ private:
     ContentView view_;
     QScrollArea* scroll_ = nullptr;
     ReviewScreen* screen_ = nullptr;
+    bool appeared_ = false;
 };
 
 }  // namespace tarven
