@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <limits>
 
+#include "accessibility.h"
 #include "packet_policy.h"
 #include "review_style.h"
 
@@ -50,6 +52,21 @@ private:
     QSvgRenderer renderer_;
 };
 
+// The picker draws a strong focus ring of its own: some styles mark a focused combo box only
+// faintly, or only after a Tab.
+class DestinationPicker final : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        }
+    }
+};
+
 }  // namespace
 
 ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent), view_(view) {
@@ -79,6 +96,8 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
     urlField_->setObjectName(QStringLiteral("exactURLField"));
     urlField_->setPlaceholderText(tr("Optional exact official HTTPS conversation URL"));
     urlField_->setAccessibleName(urlField_->placeholderText());
+    // What was typed is what is checked and opened: the field never cuts a URL short.
+    urlField_->setMaxLength(std::numeric_limits<int>::max());
     urlField_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
                                    Qt::ImhNoPredictiveText);
     // Any change counts, typed or made through assistive technology; re-renders are skipped.
@@ -93,6 +112,7 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
 
     status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    accessibility::setRole(*status_, accessibility::Role::status);
     column_->addWidget(status_);
 
     // Action titles are shown verbatim, never translated.
@@ -131,6 +151,8 @@ QWidget* ReviewScreen::editorBox() {
     editor_->setAccessibleName(tr("Text under review"));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setMinimumHeight(230);
+    // Tab moves on to the next control; a pasted tab still lands in the text.
+    editor_->setTabChangesFocus(true);
     // The editor's own background is hidden so the paper behind it shows through.
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -153,12 +175,14 @@ QWidget* ReviewScreen::buttonRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* load = new QPushButton(tr("Load shared text"));
     load->setObjectName(QStringLiteral("loadButton"));
+    load->setAutoDefault(true);  // Return presses the focused button, as Space does
     connect(load, &QPushButton::clicked, this, [this] { view_.loadPending(); });
     deleteButton_ = new QPushButton(tr("Delete saved shared text"));
     deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton_->setAutoDefault(true);
     // The destructive role: the platform's red label, no other styling.
     QPalette destructive = deleteButton_->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x00, 0x15));
+    destructive.setColor(QPalette::ButtonText, QColor(0x7a, 0x00, 0x10));
     deleteButton_->setPalette(destructive);
     connect(deleteButton_, &QPushButton::clicked, this, [this] { view_.deleteSavedText(); });
     layout->addWidget(load, 0, Qt::AlignVCenter);
@@ -173,9 +197,10 @@ QWidget* ReviewScreen::destinationPicker() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(tr("Official destination"));
-    picker_ = new QComboBox;
+    picker_ = new DestinationPicker;
     picker_->setObjectName(QStringLiteral("destinationPicker"));
     picker_->setAccessibleName(caption->text());
+    accessibility::setRole(*picker_, accessibility::Role::picker);
     caption->setBuddy(picker_);
     const auto& destinations = PacketPolicy::destinations();
     for (std::size_t i = 0; i < destinations.size(); ++i) {
@@ -199,6 +224,7 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
     const QColor tint = qColor(primary ? ContentView::lime : ContentView::paper);
     button->setStyleSheet(style::prominentButtonStyle(tint, u"7px 14px"));
     button->setProperty("tint", tint);
+    button->setAutoDefault(true);
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
 
     auto* frame = new QWidget;
@@ -211,6 +237,10 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     box->setObjectName(QStringLiteral("actionButton"));
     return box;
+}
+
+void ReviewScreen::focusEditor() {
+    editor_->setFocus();
 }
 
 void ReviewScreen::render() {

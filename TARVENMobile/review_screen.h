@@ -28,6 +28,9 @@ public:
     // pending packet loads.
     void render();
 
+    // Puts the keyboard focus in the editor, now or when the window next becomes active.
+    void focusEditor();
+
     [[nodiscard]] QVBoxLayout* column() const { return column_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "tarven_mobile_app.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 
 #include "qt_scenes.h"
@@ -15,6 +16,10 @@ ReviewWindow* TARVENMobileApp::openWindow() {
     newWindow->setShortcut(QKeySequence::New);
     QObject::connect(newWindow, &QAction::triggered, window, [this] { openWindow(); });
     window->addAction(newWindow);
+    auto* quit = new QAction(ReviewWindow::tr("Quit"), window);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    window->addAction(quit);
     scenes_.add(window, window);  // the window is its own root controller
     std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
     windows_.emplace_back(window);

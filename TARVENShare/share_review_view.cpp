@@ -1,11 +1,14 @@
 #include "share_review_view.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "accessibility.h"
 #include "review_style.h"
 
 namespace tarven {
@@ -27,6 +30,7 @@ QPushButton* fullWidthButton(const QString& title, const char* name) {
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(title);
     button->setMinimumHeight(48);
+    button->setAutoDefault(true);  // Return presses the focused button, as Space does
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
@@ -41,7 +45,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
       cancel_(std::move(cancel)),
       store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
     setObjectName(QStringLiteral("shareReviewView"));
-    style::fillBackground(*this, paper());
+    style::useLightLook(*this, paper());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +72,8 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     editor_->setAccessibleName(tr("Shared text"));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setMinimumHeight(240);
+    // Tab moves on to the next control; a pasted tab still lands in the text.
+    editor_->setTabChangesFocus(true);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (applying_) {
             return;
@@ -80,6 +86,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     column_->addWidget(box, 1);
 
     status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
+    accessibility::setRole(*status_, accessibility::Role::status);
     column_->addWidget(status_);
 
     auto* saveButton = fullWidthButton(tr("Save for main app review"), "saveButton");
@@ -95,8 +102,15 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
                                 "pasted or shared onward here."),
                              style::font(TextStyle::footnote), "note", true));
 
+    // Escape is Cancel; closing the window with the keyboard is Cancel too, through the host.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { cancel_(); });
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
+
     store_->setRenderer([this] { render(); });
     render();
+    setFocusProxy(editor_);  // focusing the sheet puts the caret in its editor
 }
 
 void ShareReviewView::saveFlow() {

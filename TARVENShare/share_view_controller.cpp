@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "accessibility.h"
 #include "build_config.h"
 #include "packet_error.h"
 #include "packet_policy.h"
@@ -39,7 +40,8 @@ ShareViewController::ShareViewController(ExtensionContext* context, MainQueue& q
                                          QWidget* parent)
     : ExtensionViewController(context, parent), queue_(queue) {
     setWindowTitle(tr("Review handoff"));
-    resize(440, 640);
+    accessibility::setRole(*this, accessibility::Role::dialog);
+    style::fitToScreen(*this, QSize(440, 640));
 }
 
 ExtensionError ShareViewController::cancelError() {
@@ -48,7 +50,7 @@ ExtensionError ShareViewController::cancelError() {
 }
 
 void ShareViewController::viewDidLoad() {
-    style::fillBackground(*this, style::color(0.957, 0.949, 0.929));
+    style::useLightLook(*this, style::color(0.957, 0.949, 0.929));
     loadSelectedText();
 }
 
@@ -139,6 +141,8 @@ void ShareViewController::presentReview(const std::string& text, bool canSave) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);
+    style::fitToScreen(*this, size());  // the sheet may be taller than the screen allows
+    sheet_->setFocus();
 }
 
 void ShareViewController::cancelRequest() {

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -21,12 +23,21 @@ QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
 
 QColor color(double red, double green, double blue);
 
-// Fills `widget`'s background with `fill`.
-void fillBackground(QWidget& widget, const QColor& fill);
+// A light palette on `background`: black text, light controls, a dark focus and selection
+// colour. The design fixes light backgrounds, so its text must not follow a dark theme.
+QPalette lightPalette(const QColor& background);
 
-// The style sheet of a bordered-prominent button: filled with `tint`, black title, no outline;
-// `padding` is a CSS padding value, or empty for the style's own.
+// Gives `widget` and everything in it lightPalette(`background`), and fills its background.
+void useLightLook(QWidget& widget, const QColor& background);
+
+// The style sheet of a bordered-prominent button: filled with `tint`, black title, no outline
+// but a black focus ring; `padding` is a CSS padding value, or empty for the style's own.
 QString prominentButtonStyle(const QColor& tint, QStringView padding = {});
+
+// Sizes a window that is about to be shown to `preferred`, or less where the screen's free
+// area is smaller, so its title bar and first controls are on screen; its content may then be
+// clipped at the bottom rather than the window pushed off the screen.
+void fitToScreen(QWidget& window, QSize preferred);
 
 // A plain-text label named `name`; a wrapping one always takes the full height of its lines.
 QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps);
@@ -35,7 +46,8 @@ QLabel* label(const QString& text, const QFont& font, const char* name, bool wra
 // which matters on every keystroke, and it keeps no-break spaces as typed.
 std::string editorText(const QPlainTextEdit& editor);
 
-// Paints a fill and a rounded outline around one child, kept `inset` from the edge.
+// Paints a fill and a rounded outline around one child, kept `inset` from the edge; the
+// outline thickens while the child has the keyboard focus.
 class OutlinedBox : public QWidget {
 public:
     // Takes `content` as its child; `fill` invalid means none.
@@ -43,8 +55,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* content_;
     QColor fill_;
 };
 

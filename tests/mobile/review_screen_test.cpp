@@ -1,5 +1,6 @@
 #include "review_screen.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -7,9 +8,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -17,8 +20,11 @@
 #include "fake_platform.h"
 #include "packet_store.h"
 #include "qt_main_queue.h"
+#include "qt_scenes.h"
 #include "qt_store_home.h"
+#include "readability.h"
 #include "review_window.h"
+#include "tarven_mobile_app.h"
 
 namespace tarven {
 
@@ -256,6 +262,194 @@ private slots:
         h.window.reset();
         h.opener.requests[0].completion(true);
         Harness::settle();  // the status lands in the orphaned state; nothing is rendered
+    }
+
+    // The user's edits survive every later showing: only the first one loads.
+    void showingAgainNeverReplacesAnEdit() {
+        test::StoreHome home;
+        QtMainQueue queue;
+        QtSceneRegistry scenes;
+        fakes::FakeShareSheetFactory shareSheets;
+        fakes::FakePasteboard pasteboard;
+        fakes::FakeURLOpener opener;
+        TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, opener}, scenes);
+        PacketStore::save("original with a secret");
+        QPointer<ReviewWindow> window = app.openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Harness::settle();
+        QCOMPARE(window->contentView().state().text, std::string("original with a secret"));
+
+        window->contentView().setText("original with [redacted]");
+        window->contentView().setDestination(3);
+        window->contentView().setExactURL("https://gemini.google.com/app/1");
+        window->contentView().store().write([](ReviewState& s) { s.status = "kept status"; });
+        Harness::settle();
+        const ReviewState before = window->contentView().state();
+        PacketStore::save("a newer share");
+
+        const std::vector<std::pair<const char*, std::function<void()>>> showings{
+            {"hide and show", [&] { window->hide(), window->show(); }},
+            {"minimise and restore", [&] { window->showMinimized(), window->showNormal(); }},
+            {"second start", [&] { window->showMinimized(), app.raise(); }},
+        };
+        for (const auto& [name, showAgain] : showings) {
+            showAgain();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            Harness::settle();
+            const ReviewState& after = window->contentView().state();
+            QVERIFY2(after.text == before.text, name);
+            QVERIFY2(after.destination == before.destination, name);
+            QVERIFY2(after.exactURL == before.exactURL, name);
+            QVERIFY2(after.status == before.status, name);
+        }
+        QVERIFY(!window->isMinimized());  // the second start brought it back
+        delete window.data();
+    }
+
+    void theURLFieldNeverCutsAURLShort() {
+        Harness h;
+        h.open();
+        h.find<QPlainTextEdit>("editor")->setPlainText(QStringLiteral("text"));
+        const QString url = QStringLiteral("https://claude.ai/chat/") + QString(40000, u'a');
+        auto* field = h.find<QLineEdit>("exactURLField");
+        field->setFocus();
+        field->setText(url);
+        QTest::keyClicks(field, QStringLiteral("z"));  // typed at the end, past 32,767
+        Harness::settle();
+        QCOMPARE(h.window->contentView().state().exactURL, (url + u'z').toStdString());
+        h.window->contentView().openDestination(false);
+        QCOMPARE(h.opener.requests.size(), std::size_t(1));
+        QCOMPARE(h.opener.requests[0].url, (url + u'z').toStdString());
+    }
+
+    void everyTextReadsUnderAnyTheme_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
+        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
+        QTest::newRow("Windows, a dark palette") << "Windows" << true;
+    }
+    void everyTextReadsUnderAnyTheme() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        QApplication::setStyle(QStyleFactory::create(style));
+        const test::ApplicationPalette palette(dark ? test::darkPalette()
+                                                    : QApplication::style()->standardPalette());
+        Harness h;
+        PacketStore::save("Loaded text to read");
+        h.open();
+        for (QWidget* widget : test::textWidgets(*h.window)) {
+            h.window->findChild<QScrollArea*>()->ensureWidgetVisible(widget);
+            Harness::settle();
+            const double ratio = test::textContrast(test::onScreen(*h.window, *widget));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 %2: %3:1")
+                                    .arg(widget->metaObject()->className(), widget->objectName())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    void everyFocusableControlShowsItsFocus() {
+        Harness h;
+        h.open();
+        PacketStore::save("so that the delete button shows");
+        h.find<QPushButton>("loadButton")->click();
+        Harness::settle();
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        auto* parking = h.find<QWidget>("markBadge");  // holds the focus without showing it
+        parking->setFocusPolicy(Qt::StrongFocus);
+        int checked = 0;
+        for (QWidget* widget : h.window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || (widget->focusPolicy() & Qt::TabFocus) == 0 ||
+                widget == parking || widget->focusProxy() != nullptr) {
+                continue;
+            }
+            // The ring may lie on the widget's own edge or around it, in its parent.
+            QWidget* area = widget->parentWidget();
+            const QRect box(widget->mapTo(area, QPoint(0, 0)) - QPoint(10, 10),
+                            widget->size() + QSize(20, 20));
+            parking->setFocus(Qt::TabFocusReason);
+            const QImage before = area->grab(box).toImage();
+            widget->setFocus(Qt::TabFocusReason);  // as a keyboard user moves it
+            QVERIFY(widget->hasFocus());
+            const QImage after = area->grab(box).toImage();
+            int strong = 0;
+            for (int y = 0; y < before.height(); ++y) {
+                for (int x = 0; x < before.width(); ++x) {
+                    strong += test::contrast(before.pixel(x, y), after.pixel(x, y)) >= 3.0;
+                }
+            }
+            QVERIFY2(strong >= widget->width(), qPrintable(widget->objectName()));
+            ++checked;
+        }
+        QCOMPARE(checked, 8);  // editor, load, delete, picker, URL field, three actions
+    }
+
+    void theKeyboardAloneWorksTheScreen() {
+        Harness h;
+        h.open();
+        QApplication::setActiveWindow(h.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        auto* editor = h.find<QPlainTextEdit>("editor");
+        QCOMPARE(QApplication::focusWidget(), editor);  // the window opens ready to type
+
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), h.find<QPushButton>("loadButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        editor->insertPlainText(QStringLiteral("\tpasted"));  // a pasted tab stays
+        Harness::settle();
+        QCOMPARE(h.window->contentView().state().text, std::string("typed\tpasted"));
+
+        // Return presses the focused button.
+        auto* open = h.window->findChildren<QWidget*>(QStringLiteral("actionButton"))[1]
+                         ->findChild<QPushButton*>();
+        open->setFocus();
+        QTest::keyClick(open, Qt::Key_Return);
+        QCOMPARE(h.opener.requests.size(), std::size_t(1));
+
+        // The scroll area is no stop of its own on the way round.
+        QCOMPARE(h.window->findChild<QScrollArea*>()->focusPolicy(), Qt::NoFocus);
+
+        QTest::keyClick(h.window.get(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!h.window->isVisible());
+    }
+
+    void assistiveTechnologyHearsNamesRolesAndStatus() {
+        Harness h;
+        h.open();
+        auto* pickerInterface =
+            QAccessible::queryAccessibleInterface(h.find<QComboBox>("destinationPicker"));
+        QCOMPARE(pickerInterface->role(), QAccessible::ComboBox);
+        QCOMPARE(pickerInterface->text(QAccessible::Name), QStringLiteral("Official destination"));
+        QCOMPARE(pickerInterface->text(QAccessible::Value), QStringLiteral("ChatGPT"));
+        h.find<QComboBox>("destinationPicker")->setCurrentIndex(1);
+        QCOMPARE(pickerInterface->text(QAccessible::Value), QStringLiteral("Claude"));
+        QCOMPARE(pickerInterface->childCount(), 1);  // its list of rows
+
+        QCOMPARE(QAccessible::queryAccessibleInterface(h.window.get())->role(),
+                 QAccessible::Window);
+        auto* status = QAccessible::queryAccessibleInterface(h.find<QLabel>("status"));
+        QCOMPARE(status->role(), QAccessible::StatusBar);
+
+        // Its name follows each new status, which the toolkit announces as a name change.
+        h.window->contentView().deleteSavedText();
+        Harness::settle();
+        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Saved shared text deleted."));
+    }
+
+    void theFirstSizeFitsTheScreen() {
+        Harness h;
+        h.open();
+        const QRect room = h.window->QWidget::screen()->availableGeometry();
+        QVERIFY(h.window->height() <= room.height());
+        QVERIFY(h.window->width() <= room.width());
+        if (room.height() >= 860 + 48) {
+            QCOMPARE(h.window->size(), QSize(460, 860));
+        }
     }
 
     void rendersScreenshots() {

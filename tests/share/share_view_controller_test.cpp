@@ -1,10 +1,14 @@
 #include "share_view_controller.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "fake_platform.h"
 #include "packet_store.h"
 #include "qt_store_home.h"
+#include "readability.h"
 #include "share_review_view.h"
 
 namespace tarven {
@@ -364,6 +369,90 @@ private slots:
         auto* status = r->sheet()->findChild<QLabel*>(QStringLiteral("status"));
         QVERIFY(status->height() >= status->heightForWidth(status->width()));
         QVERIFY(status->height() > 3 * status->fontMetrics().height());
+    }
+    void theKeyboardAloneWorksTheSheet() {
+        const auto r = shareLoading(std::string("shared"));
+        QWidget* view = r->controller.get();
+        view->show();
+        QApplication::setActiveWindow(view);
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        auto* editor = r->sheet()->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
+        auto* save = r->sheet()->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        QCOMPARE(QApplication::focusWidget(), editor);  // the sheet opens ready to edit
+
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QTest::keyClick(save, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(r->shownText(), std::string("shared"));  // Tab inserted nothing
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(r->context.cancellations.size(), std::size_t(1));
+        QCOMPARE(std::string(r->context.cancellations[0].what()), "Cancelled by the user");
+        QVERIFY(!r->fileWritten());
+
+        // Return presses the focused button.
+        const auto other = shareLoading(std::string("saved by Return"));
+        other->controller->show();
+        QApplication::setActiveWindow(other->controller.get());
+        QVERIFY(QTest::qWaitForWindowActive(other->controller.get()));
+        auto* otherSave = other->sheet()->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        otherSave->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(otherSave, Qt::Key_Return);
+        QCOMPARE(other->context.completions, 1);
+        QCOMPARE(PacketStore::load()->text, std::string("saved by Return"));
+    }
+
+    void everyTextReadsUnderAnyTheme_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
+        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
+        QTest::newRow("Windows, a dark palette") << "Windows" << true;
+    }
+    void everyTextReadsUnderAnyTheme() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        QApplication::setStyle(QStyleFactory::create(style));
+        const test::ApplicationPalette palette(dark ? test::darkPalette()
+                                                    : QApplication::style()->standardPalette());
+        const auto r = shareLoading(std::string("Shared text to read"));
+        QWidget* view = r->controller.get();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        for (QWidget* widget : test::textWidgets(*view)) {
+            const double ratio = test::textContrast(test::onScreen(*view, *widget));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 %2: %3:1")
+                                    .arg(widget->metaObject()->className(), widget->objectName())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    void assistiveTechnologyHearsADialogAndItsStatus() {
+        const auto r = shareLoading(std::string("text"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(r->controller.get())->role(),
+                 QAccessible::Dialog);
+        auto* status = QAccessible::queryAccessibleInterface(
+            r->sheet()->findChild<QLabel*>(QStringLiteral("status")));
+        QCOMPARE(status->role(), QAccessible::StatusBar);
+        r->type(QString());
+        r->press("saveButton");
+        QCOMPARE(status->text(QAccessible::Name), QString::fromStdString(kBlank));
+    }
+
+    void theFirstSizeFitsTheScreen() {
+        const auto r = shareLoading(std::string("text"));
+        QWidget* view = r->controller.get();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        const QRect room = view->screen()->availableGeometry();
+        QVERIFY(view->height() <= room.height());
+        QVERIFY(view->width() <= room.width());
+        // The first actions stay inside the window, whatever is clipped below them.
+        auto* save = r->sheet()->findChild<QPushButton*>(QStringLiteral("saveButton"));
+        QVERIFY(save->mapTo(view, QPoint(0, save->height())).y() <= view->height());
     }
 };
 
