@@ -154,8 +154,12 @@ QWidget* ReviewScreen::editorBox() {
     // Tab moves on to the next control; a pasted tab still lands in the text.
     editor_->setTabChangesFocus(true);
     // The editor's own background is hidden so the paper behind it shows through.
+    // A style sheet would do it too, but a widget with one stops inheriting the window's
+    // palette and takes the desktop theme's text colour, light under a dark theme.
     editor_->viewport()->setAutoFillBackground(false);
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QPalette clear;
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (applying_) {
             return;

@@ -1,6 +1,8 @@
-"""The whole handoff, end to end, through the accessibility tree: share a text, review it in
-the main app, copy and open, refuse an unofficial URL, delete; then check that nothing went
-anywhere it should not."""
+"""The whole handoff, end to end, on a desktop with a window manager, through the accessibility
+tree and the keyboard: share a text, review and edit it in the main app, minimise and restore,
+copy and open with launchers that succeed, fail or stay running, refuse an unofficial URL,
+start again, delete, cancel a sheet with Escape, and read both windows under a dark theme; then
+check that nothing went anywhere it should not."""
 
 import json
 import os
@@ -11,6 +13,7 @@ import threading
 import time
 
 import pyatspi
+from PIL import ImageGrab
 
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -19,6 +22,12 @@ PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", 
 MARKER = "  TARVEN e2e 7f3a9c: the reviewed text, spaces and all  "
 REFUSED = ("Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other "
            "attachments are not read.")
+OPEN_FAILED = "The official destination could not be opened. No text was sent."
+SHARE_OPEN = "The iOS system share sheet is open. You choose whether and where to share."
+OPENED = "Official destination opened without attached text."
+COPIED_AND_OPENED = "Text copied and official destination opened. Paste and send yourself."
+EDITED = MARKER + "[redacted by the reviewer]"
+SCREENSHOTS = os.environ.get("TARVEN_E2E_SCREENSHOTS", WORK)
 URL_RULE = ("Only valid exact HTTPS links on official destination hosts are accepted, without "
             "credentials or nonstandard ports.")
 STRACE = ["strace", "-f", "-y", "-qq", "-s", "1000000", "-e", "signal=none", "-e",
@@ -85,8 +94,116 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-def labels(root):
-    return [n.name for n in walk(root) if n.getRoleName() == "label"]
+def status_of(root):
+    bar = find(root, "status bar")
+    return bar.name if bar is not None else None
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+def window_named(title):
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                         capture_output=True, text=True).stdout.split()
+    return ids[-1] if ids else None
+
+
+def minimised(window):
+    state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True,
+                           text=True).stdout
+    return "_NET_WM_STATE_HIDDEN" in state
+
+
+def active_window():
+    result = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def focused(root):
+    for node in walk(root):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def launcher(mode):
+    with open(os.path.join(WORK, "launcher-mode"), "w") as f:
+        f.write(mode)
+
+
+def opened_urls():
+    with open(BROWSER_LOG) as f:
+        return f.read().split()
+
+
+def luminance(rgb):
+    def channel(v):
+        c = v / 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = rgb[:3]
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def text_contrast(image):
+    """The contrast of the text in `image` to its background: the most frequent colour is the
+    background, the colour furthest from it is the text's core. A colour counts only where it
+    spans three columns or more, so a text caret is never taken for text."""
+    columns = {}
+    pixels = image.load()
+    for y in range(image.height):
+        for x in range(image.width):
+            columns.setdefault(pixels[x, y], set()).add(x)
+    counts = {c: n for n, c in image.getcolors(image.width * image.height)}
+    background = max(counts, key=counts.get)
+    return max([1.0] + [contrast(c, background) for c, xs in columns.items()
+                        if max(xs) - min(xs) >= 2])
+
+
+def text_contrasts(root, name):
+    """Screenshots the screen and measures the text contrast of every element showing text."""
+    shot = ImageGrab.grab(xdisplay=os.environ["DISPLAY"])
+    shot.save(os.path.join(SCREENSHOTS, name))
+    ratios = {}
+    for node in walk(root):
+        role = node.getRoleName()
+        if role not in ("label", "push button", "status bar", "combo box", "text"):
+            continue
+        if not node.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if w <= 2 or h <= 2:
+            continue
+        ratios["%s %r" % (role, (node.name or "")[:30])] = text_contrast(
+            shot.crop((x, y, x + w, y + h)).convert("RGB"))
+    return ratios
+
+
+def all_readable(root, name):
+    """The contrasts once every text reads, or the last ones measured."""
+    seen = {}
+
+    def measured():
+        seen.clear()
+        seen.update(text_contrasts(root, name))
+        return seen and min(seen.values()) >= 4.5
+    try:
+        wait_for(measured, "every text to read", timeout=5)
+    except SystemExit:
+        pass
+    return seen
+
+
+def fit(window):
+    """Makes the whole window fit the virtual screen, so every control shows at once."""
+    xdo("windowsize", "--sync", window, 700, 1340)
+    xdo("windowmove", "--sync", window, 0, 0)
 
 
 def traced(name, args, **kwargs):
@@ -97,6 +214,11 @@ def traced(name, args, **kwargs):
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL)
+wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
+    "the window manager")
 logs = []
 
 # 0. An endless stream is read bounded: the sheet shows the refusal, memory stays small, and
@@ -153,38 +275,86 @@ editor = wait_for(lambda: find(screen, "text", "Text under review"), "the editor
 wait_for(lambda: text_of(editor) == MARKER, "the loaded text")
 check(text_of(editor) == MARKER, "the editor holds the shared text")
 check(showing(find(screen, "push button", "Delete saved shared text")), "the delete button shows")
+window = wait_for(lambda: window_named("TARVEN"), "the review window on the display")
+wait_for(lambda: active_window() == window, "the review window to take the focus")
+check(focused(screen) is not None and focused(screen).name == "Text under review",
+      "the window opens with the focus in the editor")
+check(find(screen, "frame") is not None, "the window is a frame")
+
+# 2a. Tab leaves the editor and inserts nothing; Shift+Tab comes back.
+xdo("key", "--clearmodifiers", "Tab")
+wait_for(lambda: focused(screen) is not None and focused(screen).name == "Load shared text",
+         "Tab to move the focus to the next control")
+check(text_of(editor) == MARKER, "Tab inserted nothing into the text")
+xdo("key", "--clearmodifiers", "shift+Tab")
+wait_for(lambda: focused(screen) is not None and focused(screen).name == "Text under review",
+         "Shift+Tab to move the focus back")
+
+# 2b. The reviewer edits the text; minimising and restoring keeps the edit.
+editor.queryEditableText().setTextContents(EDITED)
+wait_for(lambda: text_of(editor) == EDITED, "the edit")
+xdo("windowminimize", window)
+wait_for(lambda: minimised(window), "the window to be minimised")
+xdo("windowactivate", window)
+wait_for(lambda: not minimised(window) and active_window() == window, "the window restored")
+check(text_of(editor) == EDITED, "minimise and restore kept the edit")
 
 # 3. Choose Claude, copy and open.
-picker = find(screen, "combo box")  # named after its current choice
+picker = find(screen, "combo box")
+check(picker.name == "Official destination", "the picker is named after its label")
 picker.queryAction().doAction(0)  # ShowMenu: the popup takes the keyboard
 wait_for(lambda: showing(find(picker, "list")), "the picker's menu")
 pyatspi.Registry.generateKeyboardEvent(0xFF54, None, pyatspi.KEY_SYM)  # Down: the next choice
 pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)  # Return: choose it
-wait_for(lambda: find(screen, "combo box").name == "Claude", "Claude chosen", timeout=5)
+wait_for(lambda: not showing(find(picker, "list")), "the picker's menu to close", timeout=5)
 press(screen, "Copy text and open destination")
 wait_for(lambda: os.path.exists(BROWSER_LOG), "the browser")
-wait_for(lambda: "Text copied and official destination opened. Paste and send yourself." in labels(screen),
-         "the status after opening")
+wait_for(lambda: status_of(screen) == COPIED_AND_OPENED, "the status after opening")
 with open(BROWSER_LOG) as f:
     opened = f.read().split()
 check(opened == ["https://claude.ai/new"], "the browser was asked for the official URL: %r" % opened)
 clipboard = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout
-check(clipboard.decode() == MARKER, "the clipboard holds exactly the text")
+check(clipboard.decode() == EDITED, "the clipboard holds exactly the edited text")
+
+# 3a. What the launcher did is what the status says.
+for mode, status in (("exit 4", OPEN_FAILED), ("stay", OPENED), ("exit 0", OPENED)):
+    launcher(mode)
+    press(screen, "Copy text and open destination" if mode == "exit 4" else
+          "Open official destination only")
+    wait_for(lambda: status_of(screen) == status, "the status after a launcher that did " + mode)
+    check(True, "a launcher that did %r: %r" % (mode, status))
+    press(screen, "Share reviewed text")  # another status, so the next one shows anew
+    wait_for(lambda: status_of(screen) != status, "the share status")
+    xdo("key", "Escape")  # closes the share menu
+with open(os.path.join(WORK, "launcher.pid")) as f:
+    os.kill(int(f.read()), 15)  # the stand-in browser that stayed
+
+# 3b. A 40,000-character official URL reaches the launcher whole.
+long_url = "https://claude.ai/chat/" + "a" * 40000
+url_field = find(screen, "text", "Optional exact official HTTPS conversation URL")
+url_field.queryEditableText().setTextContents(long_url)
+wait_for(lambda: text_of(url_field) == long_url, "the long URL in its field")
+press(screen, "Open official destination only")
+wait_for(lambda: opened_urls()[-1] == long_url, "the launcher to receive the long URL")
+check(True, "a 40,000-character URL reached the launcher whole")
+opened = opened_urls()
 
 # 4. An unofficial exact URL opens nothing.
-url_field = find(screen, "text", "Optional exact official HTTPS conversation URL")
 url_field.queryEditableText().setTextContents("https://claude.ai.evil.example/new")
 press(screen, "Open official destination only")
-wait_for(lambda: URL_RULE in labels(screen), "the URL rule's message")
-with open(BROWSER_LOG) as f:
-    check(f.read().split() == opened, "the browser received nothing new")
+wait_for(lambda: status_of(screen) == URL_RULE, "the URL rule's message")
+check(opened_urls() == opened, "the browser received nothing new")
 
-# 5. A second start raises the running app and changes nothing.
+# 5. A second start un-minimises and raises the running app and changes nothing.
+xdo("windowminimize", window)
+wait_for(lambda: minimised(window), "the window to be minimised again")
 second = subprocess.run([os.path.join(PREFIX, "bin", "tarven")], env=env, timeout=20,
                         capture_output=True)
 check(second.returncode == 0, "a second start hands over and exits 0")
-check(text_of(editor) == MARKER and URL_RULE in labels(screen)
-      and find(screen, "combo box").name == "Claude", "the second start changed nothing")
+wait_for(lambda: not minimised(window) and active_window() == window,
+         "the second start to bring the window back")
+check(text_of(editor) == EDITED and status_of(screen) == URL_RULE
+      and opened_urls() == opened, "the second start changed nothing")
 check(len([a for a in [pyatspi.Registry.getDesktop(0).getChildAtIndex(i)
                        for i in range(pyatspi.Registry.getDesktop(0).childCount)]
            if a is not None and find(a, "push button", "Load shared text")]) == 1,
@@ -192,15 +362,79 @@ check(len([a for a in [pyatspi.Registry.getDesktop(0).getChildAtIndex(i)
 
 # 6. Delete the saved text.
 press(screen, "Delete saved shared text")
-wait_for(lambda: "Saved shared text deleted." in labels(screen), "the delete status")
+wait_for(lambda: status_of(screen) == "Saved shared text deleted.", "the delete status")
 check(not os.path.exists(PENDING), "the pending file is gone")
 wait_for(lambda: not showing(find(screen, "push button", "Delete saved shared text")),
          "the delete button to go")
-check(text_of(editor) == MARKER, "the editor keeps its text")
+check(text_of(editor) == EDITED, "the editor keeps its text")
+
+# 7. Under the light theme every text on the review screen reads at 4.5:1 or better.
+fit(window)
+for what, ratio in sorted(all_readable(screen, "review-light.png").items()):
+    check(ratio >= 4.5, "light theme, review screen, %s: %.2f:1" % (what, ratio))
 
 subprocess.run(["pkill", "-TERM", "-P", str(app.pid)])  # the app itself, under strace
 app_out, app_err = app.communicate(timeout=20)
+
+# 8. Escape cancels the sheet, with the cancel protocol.
+escaped = subprocess.Popen([os.path.join(PREFIX, "bin", "tarven-share")], stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+escaped.stdin.write(b"to be cancelled with Escape")
+escaped.stdin.close()
+escaped.stdin = None
+sheet = wait_for(lambda: app_with("Save for main app review"), "the sheet to cancel")
+check(find(sheet, "dialog") is not None, "the sheet is a dialog")
+sheet_window = wait_for(lambda: window_named("Review handoff"), "the sheet on the display")
+wait_for(lambda: active_window() == sheet_window, "the sheet to take the focus")
+xdo("key", "--clearmodifiers", "Escape")
+escaped_out, escaped_err = escaped.communicate(timeout=20)
+check(escaped.returncode == 1 and escaped_err == b"Cancelled by the user\n",
+      "Escape cancels the sheet: exit 1 after printing the cancel error")
+
+# 9. Under a dark desktop theme both windows keep dark text on their light backgrounds.
+dark = dict(env, QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")
+dark_sheet = subprocess.Popen([os.path.join(PREFIX, "bin", "tarven-share")],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=dark)
+dark_sheet.stdin.write(b"Shared under a dark theme")
+dark_sheet.stdin.close()
+dark_sheet.stdin = None
+sheet = wait_for(lambda: app_with("Save for main app review"), "the sheet under a dark theme")
+wait_for(lambda: text_of(find(sheet, "text", "Shared text")) == "Shared under a dark theme",
+         "the dark sheet's text")
+for what, ratio in sorted(all_readable(sheet, "share-sheet-dark.png").items()):
+    check(ratio >= 4.5, "dark theme, share sheet, %s: %.2f:1" % (what, ratio))
+press(sheet, "Cancel")
+dark_sheet.communicate(timeout=20)
+dark_app = subprocess.Popen([os.path.join(PREFIX, "bin", "tarven")], env=dark,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+screen = wait_for(lambda: app_with("Load shared text"), "the review screen under a dark theme")
+window = wait_for(lambda: window_named("TARVEN"), "the dark review window on the display")
+fit(window)
+find(screen, "text", "Text under review").queryEditableText().setTextContents(
+    "Reviewed under a dark theme")
+wait_for(lambda: text_of(find(screen, "text", "Text under review")) ==
+         "Reviewed under a dark theme", "the dark review text")
+for what, ratio in sorted(all_readable(screen, "review-dark.png").items()):
+    check(ratio >= 4.5, "dark theme, review screen, %s: %.2f:1" % (what, ratio))
+# The theme is in effect: the desktop's own share menu, which is no part of the design, is dark.
+wait_for(lambda: active_window() == window, "the dark review window to have the focus")
+press(screen, "Share reviewed text")
+wait_for(lambda: status_of(screen) == SHARE_OPEN, "the share menu to open")
+# The menu pops up at the middle of the window; its first item lies just below and right of it.
+wx, wy, ww, wh = find(screen, "frame").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+cx, cy = wx + ww // 2, wy + wh // 2
+wait_for(lambda: luminance(max(ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop(
+    (cx + 4, cy + 4, cx + 40, cy + 20)).convert("RGB").getcolors(36 * 16))[1]) < 0.2,
+    "the share menu in the dark theme's colours")
+check(True, "the dark theme is in effect: the desktop's share menu is dark")
+xdo("key", "Escape")
+wait_for(lambda: active_window() == window, "the review window to have the focus back")
+xdo("key", "--clearmodifiers", "ctrl+q")
+dark_app.communicate(timeout=20)
+check(dark_app.returncode == 0, "Ctrl+Q quits the app")
 bus.terminate()
+wm.terminate()
 
 # Privacy: no network socket, the text in no file but the pending file and its temporary
 # sibling, nothing printed but the share target's exit protocol (nothing, after a save).

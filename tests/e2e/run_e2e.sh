@@ -15,8 +15,10 @@ cp "$here/fake-xdg-open" "$work/bin/xdg-open"
 export TARVEN_E2E_PREFIX="$work/prefix"
 export TARVEN_E2E_WORK="$work"
 export TARVEN_E2E_BROWSER_LOG="$work/browser.log"
+export TARVEN_E2E_SCREENSHOTS="$build/screenshots"
+mkdir -p "$TARVEN_E2E_SCREENSHOTS"
 export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime"
 export PATH="$work/bin:$PATH"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+exec xvfb-run -a -s "-screen 0 1280x1400x24" \
   dbus-run-session -- /usr/bin/python3 "$here/handoff_e2e.py"

@@ -322,34 +322,6 @@ private slots:
         QCOMPARE(h.opener.requests[0].url, (url + u'z').toStdString());
     }
 
-    void everyTextReadsUnderAnyTheme_data() {
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
-        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
-        QTest::newRow("Windows, a dark palette") << "Windows" << true;
-    }
-    void everyTextReadsUnderAnyTheme() {
-        QFETCH(QString, style);
-        QFETCH(bool, dark);
-        QApplication::setStyle(QStyleFactory::create(style));
-        const test::ApplicationPalette palette(dark ? test::darkPalette()
-                                                    : QApplication::style()->standardPalette());
-        Harness h;
-        PacketStore::save("Loaded text to read");
-        h.open();
-        for (QWidget* widget : test::textWidgets(*h.window)) {
-            h.window->findChild<QScrollArea*>()->ensureWidgetVisible(widget);
-            Harness::settle();
-            const double ratio = test::textContrast(test::onScreen(*h.window, *widget));
-            QVERIFY2(ratio >= 4.5,
-                     qPrintable(QStringLiteral("%1 %2: %3:1")
-                                    .arg(widget->metaObject()->className(), widget->objectName())
-                                    .arg(ratio, 0, 'f', 2)));
-        }
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
-
     void everyFocusableControlShowsItsFocus() {
         Harness h;
         h.open();
@@ -385,6 +357,34 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 8);  // editor, load, delete, picker, URL field, three actions
+    }
+
+    void everyTextReadsUnderAnyTheme_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
+        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
+        QTest::newRow("Windows, a dark palette") << "Windows" << true;
+    }
+    void everyTextReadsUnderAnyTheme() {
+        QFETCH(QString, style);
+        QFETCH(bool, dark);
+        QApplication::setStyle(QStyleFactory::create(style));
+        const test::ApplicationPalette palette(dark ? test::darkPalette()
+                                                    : QApplication::style()->standardPalette());
+        Harness h;
+        PacketStore::save("Loaded text to read");
+        h.open();
+        for (QWidget* widget : test::textWidgets(*h.window)) {
+            h.window->findChild<QScrollArea*>()->ensureWidgetVisible(widget);
+            Harness::settle();
+            const double ratio = test::textContrast(test::onScreen(*h.window, *widget));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 %2: %3:1")
+                                    .arg(widget->metaObject()->className(), widget->objectName())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
     void theKeyboardAloneWorksTheScreen() {

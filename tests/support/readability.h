@@ -35,26 +35,39 @@ inline double contrast(QRgb a, QRgb b) {
 }
 
 // The contrast of the text drawn in `image` against its background: the most frequent colour
-// is the background, the pixel furthest from it in contrast is the text's core.
+// is the background, the colour furthest from it in contrast is the text's core. A colour
+// counts only where it spans three columns or more, so a text caret is never taken for text.
 inline double textContrast(const QImage& image) {
-    QHash<QRgb, int> counts;
+    struct Seen {
+        int count = 0;
+        int firstColumn = -1;
+        bool wide = false;
+    };
+    QHash<QRgb, Seen> seen;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y) {
         for (int x = 0; x < rgb.width(); ++x) {
-            ++counts[rgb.pixel(x, y)];
+            Seen& colour = seen[rgb.pixel(x, y)];
+            ++colour.count;
+            if (colour.firstColumn < 0) {
+                colour.firstColumn = x;
+            }
+            colour.wide = colour.wide || std::abs(x - colour.firstColumn) >= 2;
         }
     }
     QRgb background = 0;
     int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value().count > most) {
+            most = it.value().count;
             background = it.key();
         }
     }
     double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        best = std::max(best, contrast(it.key(), background));
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value().wide) {
+            best = std::max(best, contrast(it.key(), background));
+        }
     }
     return best;
 }
@@ -80,13 +93,24 @@ inline QPalette darkPalette() {
     return p;
 }
 
-// Sets the application's palette for one test and restores the style's own afterwards.
+// Sets the application's palette for one test, as a desktop theme does: for the whole
+// application and for each kind of control. Restores the style's own afterwards.
 class ApplicationPalette {
 public:
-    explicit ApplicationPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+    explicit ApplicationPalette(const QPalette& palette) { apply(palette); }
     ApplicationPalette(const ApplicationPalette&) = delete;
     ApplicationPalette& operator=(const ApplicationPalette&) = delete;
-    ~ApplicationPalette() { QApplication::setPalette(QApplication::style()->standardPalette()); }
+    ~ApplicationPalette() { apply(QApplication::style()->standardPalette()); }
+
+private:
+    static void apply(const QPalette& palette) {
+        QApplication::setPalette(palette);
+        for (const char* kind : {"QAbstractButton", "QPushButton", "QLabel", "QLineEdit",
+                                 "QTextEdit", "QTextControl", "QPlainTextEdit", "QComboBox",
+                                 "QAbstractItemView", "QMenu"}) {
+            QApplication::setPalette(palette, kind);
+        }
+    }
 };
 
 // Every widget in `window` that shows text of its own, with something in it to measure.
