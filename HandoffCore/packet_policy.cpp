@@ -89,6 +89,11 @@ boost::urls::url PacketPolicy::officialURL(std::string_view candidate) {
     if (!u.has_authority()) {
         throw refuse();
     }
+    // A percent-encoded host is refused: browsers do not decode it as this check would, so
+    // what was checked would not be what opens.
+    if (u.encoded_host().find('%') != boost::urls::pct_string_view::npos) {
+        throw refuse();
+    }
     const auto host = unicode::lowercased(u.host());
     const auto& hosts = officialHosts();
     if (!host || std::ranges::find(hosts, *host) == hosts.end()) {

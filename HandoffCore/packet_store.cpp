@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include "build_config.h"
 #include "packet_error.h"
@@ -30,6 +33,8 @@ constexpr std::string_view kUnavailable =
 constexpr std::string_view kNotBounded = "The pending shared packet is not a bounded regular file.";
 constexpr std::string_view kTooLarge = "The shared packet is too large.";
 constexpr std::string_view kNotUtf8 = "Only UTF-8 plain text can be saved.";
+constexpr std::string_view kForeign =
+    "The pending shared packet belongs to another user and was not read.";
 
 // Seconds between the Unix epoch and 2001-01-01T00:00:00Z.
 constexpr double kReferenceDateOffset = 978307200.0;
@@ -47,6 +52,13 @@ public:
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     // A close error is ignored: nothing read or already synced depends on it.
     ~FileDescriptor() { reset(); }
 
@@ -71,6 +83,8 @@ public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() {
         if (!path_.empty()) {
             const int saved = errno;
@@ -96,11 +110,6 @@ std::optional<std::string> stateHome() {
     return std::nullopt;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return sys::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool makeDirectories(const std::string& path) {
     for (std::size_t from = 1;;) {
         const std::size_t slash = path.find('/', from);
@@ -109,11 +118,10 @@ bool makeDirectories(const std::string& path) {
             return false;
         }
         if (slash == std::string::npos) {
-            break;
+            return true;
         }
         from = slash + 1;
     }
-    return isDirectory(path);
 }
 
 // Where the app-group container is, without looking at it.
@@ -125,24 +133,25 @@ std::string containerLocation() {
     return *home + "/" + PacketStore::appGroup();
 }
 
-// The app-group container, created mode 0700 on first use.
+// The app-group container, created mode 0700 on first use. Only a real directory of this
+// user's serves, so that no other local user can plant or swap the packet; a looser mode is
+// tightened to 0700.
 std::string containerPath() {
     std::string directory = containerLocation();
     struct stat info {};
-    if (sys::stat(directory.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) {
+    if (sys::lstat(directory.c_str(), &info) != 0) {
+        if (errno != ENOENT || !makeDirectories(directory) ||
+            sys::lstat(directory.c_str(), &info) != 0) {
             throwPacketError(kUnavailable);
         }
-        return directory;
     }
-    if (errno != ENOENT || !makeDirectories(directory)) {
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        throwPacketError(kUnavailable);
+    }
+    if ((info.st_mode & 07777) != 0700 && sys::chmod(directory.c_str(), 0700) != 0) {
         throwPacketError(kUnavailable);
     }
     return directory;
-}
-
-std::string filePath() {
-    return containerPath() + "/" + std::string(kFilename);
 }
 
 double secondsSinceReferenceDate() {
@@ -152,7 +161,7 @@ double secondsSinceReferenceDate() {
 }
 
 // Removes temporaries left by writers that died mid-save. A live writer holds the lock on
-// its temporary from creation until the rename, so an unlocked one is abandoned.
+// its temporary for as long as the temporary has a name, so an unlocked one is abandoned.
 void removeAbandonedTemporaries(const std::string& directory) {
     DIR* listing = sys::opendir(directory.c_str());
     if (listing == nullptr) {
@@ -186,29 +195,96 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
+void lockWriteAndSync(int fd, std::string_view document) {
+    if (sys::flock(fd, LOCK_EX) != 0) {
+        throwSystemError("Could not lock the pending shared packet");
+    }
+    writeAll(fd, document);
+    if (sys::fsync(fd) != 0) {
+        throwSystemError("Could not write the pending shared packet");
+    }
+}
+
+std::string temporaryName(const std::string& directory) {
+    return directory + "/" + std::string(kTempPrefix) + Uuid::random().toString() +
+           std::string(kTempSuffix);
+}
+
+// Whether a file system refused an unnamed file, or /proc is missing to name it.
+bool unsupported(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Writes the document into an unnamed file, which a killed writer leaves nowhere, and names it
+// only once it is whole, locked and synced. Returns the named temporary, or nothing when the
+// file system cannot make unnamed files.
+std::optional<TemporaryFile> writeUnnamed(const std::string& directory, std::string_view document,
+                                          FileDescriptor& file) {
+    file = FileDescriptor(sys::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!file.isOpen()) {
+        if (unsupported(errno)) {
+            return std::nullopt;
+        }
+        throwSystemError("Could not create the pending shared packet");
+    }
+    lockWriteAndSync(file.get(), document);
+    const std::string handle = "/proc/self/fd/" + std::to_string(file.get());
+    TemporaryFile temporary(temporaryName(directory));
+    if (sys::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, temporary.path().c_str(),
+                    AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        temporary.release();
+        if (error == ENOENT) {
+            return std::nullopt;  // no /proc: take the named way
+        }
+        errno = error;
+        throwSystemError("Could not create the pending shared packet");
+    }
+    return temporary;
+}
+
+// Creates a named temporary, locked before anything is written into it. A cleaner may remove
+// the name in the moment before the lock; the writer then sees no link and starts again.
+TemporaryFile writeNamed(const std::string& directory, std::string_view document,
+                         FileDescriptor& file) {
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        TemporaryFile temporary(temporaryName(directory));
+        file = FileDescriptor(sys::open(
+            temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file.isOpen()) {
+            temporary.release();  // not ours: O_EXCL refused it
+            throwSystemError("Could not create the pending shared packet");
+        }
+        if (sys::flock(file.get(), LOCK_EX) != 0) {
+            throwSystemError("Could not lock the pending shared packet");
+        }
+        struct stat info {};
+        if (sys::fstat(file.get(), &info) != 0) {
+            throwSystemError("Could not create the pending shared packet");
+        }
+        if (info.st_nlink == 0 && attempt < kAttempts) {
+            temporary.release();  // already gone
+            continue;
+        }
+        lockWriteAndSync(file.get(), document);
+        return temporary;
+    }
+}
+
 // Replaces the pending file whole: a reader sees the earlier file or the new one, never a part.
 void writeAtomically(const std::string& directory, std::string_view document) {
     removeAbandonedTemporaries(directory);
     const std::string target = directory + "/" + std::string(kFilename);
-    TemporaryFile temporary(directory + "/" + std::string(kTempPrefix) + Uuid::random().toString() +
-                            std::string(kTempSuffix));
-    FileDescriptor file(sys::open(temporary.path().c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!file.isOpen()) {
-        temporary.release();  // not ours: O_EXCL refused it
-        throwSystemError("Could not create the pending shared packet");
+    FileDescriptor file(-1);
+    std::optional<TemporaryFile> temporary = writeUnnamed(directory, document, file);
+    if (!temporary) {
+        temporary.emplace(writeNamed(directory, document, file));
     }
-    if (sys::flock(file.get(), LOCK_EX) != 0) {
-        throwSystemError("Could not lock the pending shared packet");
-    }
-    writeAll(file.get(), document);
-    if (sys::fsync(file.get()) != 0) {
-        throwSystemError("Could not write the pending shared packet");
-    }
-    if (sys::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    if (sys::rename(temporary->path().c_str(), target.c_str()) != 0) {
         throwSystemError("Could not replace the pending shared packet");
     }
-    temporary.release();
+    temporary->release();
     file.reset();
     // The new file is in place; syncing the directory only hastens the rename to disk, and its
     // failure must not report a save that happened as failed.
@@ -264,32 +340,34 @@ PendingPacket PacketStore::save(std::string_view text) {
 }
 
 std::optional<PendingPacket> PacketStore::load() {
-    // The file is examined first: when it is there, so is the container, and the usual load
-    // spends no call on finding it.
-    const std::string path = containerLocation() + "/" + std::string(kFilename);
-    struct stat info {};
-    if (sys::lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            containerPath();  // creates the container, or reports it unavailable
+    const std::string path = containerPath() + "/" + std::string(kFilename);
+    // Never blocks, whatever stands at the path: a FIFO opens at once and is then refused.
+    const FileDescriptor file(
+        sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (!file.isOpen()) {
+        if (errno == ENOENT) {
             return std::nullopt;
         }
-        throwSystemError("Could not examine the pending shared packet");
+        if (errno == ELOOP) {
+            // A link whose target cannot be reached counts as no packet; any other is refused.
+            struct stat target {};
+            if (sys::stat(path.c_str(), &target) != 0) {
+                return std::nullopt;
+            }
+            throwPacketError(kNotBounded);
+        }
+        throwSystemError("Could not open the pending shared packet");
     }
-    if (S_ISLNK(info.st_mode)) {
-        // A link whose target cannot be reached counts as no packet; any other is refused.
-        struct stat target {};
-        if (sys::stat(path.c_str(), &target) != 0) {
-            return std::nullopt;
-        }
-        throwPacketError(kNotBounded);
+    struct stat info {};
+    if (sys::fstat(file.get(), &info) != 0) {
+        throwSystemError("Could not examine the pending shared packet");
     }
     if (!S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::size_t>(info.st_size) > fileLimit) {
         throwPacketError(kNotBounded);
     }
-    const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
-    if (!file.isOpen()) {
-        throwSystemError("Could not open the pending shared packet");
+    if (info.st_uid != ::geteuid()) {
+        throwPacketError(kForeign);
     }
     std::size_t length = 0;
     const std::string buffer =
@@ -303,14 +381,15 @@ std::optional<PendingPacket> PacketStore::load() {
 }
 
 void PacketStore::clear() {
-    const std::string path = filePath();
+    const std::string directory = containerPath();
+    const std::string path = directory + "/" + std::string(kFilename);
     struct stat info {};
-    if (sys::stat(path.c_str(), &info) != 0) {
-        return;  // nothing there; a dangling link counts as nothing
-    }
-    if (sys::unlink(path.c_str()) != 0) {
+    if (sys::stat(path.c_str(), &info) == 0 && sys::unlink(path.c_str()) != 0) {
         throwSystemError("Could not delete the pending shared packet");
     }
+    // Nothing that holds a text stays behind: a killed writer's temporary goes too. A dangling
+    // link counts as nothing.
+    removeAbandonedTemporaries(directory);
 }
 
 }  // namespace tarven

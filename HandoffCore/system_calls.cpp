@@ -26,6 +26,9 @@ int fsync(int fd) {
 int flock(int fd, int operation) {
     return ::flock(fd, operation);
 }
+int fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
 int stat(const char* path, struct stat* info) {
     return ::stat(path, info);
 }
@@ -34,6 +37,12 @@ int lstat(const char* path, struct stat* info) {
 }
 int mkdir(const char* path, mode_t mode) {
     return ::mkdir(path, mode);
+}
+int chmod(const char* path, mode_t mode) {
+    return ::chmod(path, mode);
+}
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+    return ::linkat(fromDirectory, from, toDirectory, to, flags);
 }
 int rename(const char* from, const char* to) {
     return std::rename(from, to);

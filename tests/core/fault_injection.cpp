@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,13 +13,17 @@
 namespace tarven::test {
 namespace {
 
-struct Plan {
+struct Rule {
     std::string name;
     int occurrence = 0;
     int error = 0;
-    int seen = 0;
-    int total = 0;
     std::function<void()> action;
+    int seen = 0;
+};
+
+struct Plan {
+    std::vector<Rule> rules;
+    int total = 0;
 };
 
 Plan& plan() {
@@ -30,28 +35,35 @@ Plan& plan() {
 bool shouldFail(std::string_view name) {
     Plan& p = plan();
     ++p.total;
-    if (p.occurrence == 0 || (!p.name.empty() && p.name != name)) {
-        return false;
+    for (Rule& rule : p.rules) {
+        if (!rule.name.empty() && rule.name != name) {
+            continue;
+        }
+        if (++rule.seen != rule.occurrence) {
+            continue;
+        }
+        if (rule.action) {
+            rule.action();
+            continue;
+        }
+        errno = rule.error;
+        return true;
     }
-    if (++p.seen != p.occurrence) {
-        return false;
-    }
-    if (p.action) {
-        p.action();
-        return false;
-    }
-    errno = p.error;
-    return true;
+    return false;
 }
 
 }  // namespace
 
 void failCall(std::string_view name, int occurrence, int error) {
-    plan() = Plan{std::string(name), occurrence, error, 0, 0, {}};
+    plan() = Plan{{Rule{std::string(name), occurrence, error, {}}}, 0};
 }
 
 void beforeCall(std::string_view name, int occurrence, std::function<void()> action) {
-    plan() = Plan{std::string(name), occurrence, 0, 0, 0, std::move(action)};
+    plan() = Plan{{Rule{std::string(name), occurrence, 0, std::move(action)}}, 0};
+}
+
+void alsoBeforeCall(std::string_view name, int occurrence, std::function<void()> action) {
+    plan().rules.push_back(Rule{std::string(name), occurrence, 0, std::move(action)});
 }
 
 void resetCalls() {
@@ -87,6 +99,9 @@ int fsync(int fd) {
 int flock(int fd, int operation) {
     return shouldFail("flock") ? -1 : ::flock(fd, operation);
 }
+int fstat(int fd, struct stat* info) {
+    return shouldFail("fstat") ? -1 : ::fstat(fd, info);
+}
 int stat(const char* path, struct stat* info) {
     return shouldFail("stat") ? -1 : ::stat(path, info);
 }
@@ -95,6 +110,12 @@ int lstat(const char* path, struct stat* info) {
 }
 int mkdir(const char* path, mode_t mode) {
     return shouldFail("mkdir") ? -1 : ::mkdir(path, mode);
+}
+int chmod(const char* path, mode_t mode) {
+    return shouldFail("chmod") ? -1 : ::chmod(path, mode);
+}
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+    return shouldFail("linkat") ? -1 : ::linkat(fromDirectory, from, toDirectory, to, flags);
 }
 int rename(const char* from, const char* to) {
     return shouldFail("rename") ? -1 : std::rename(from, to);

@@ -15,6 +15,9 @@ void failCall(std::string_view name, int occurrence, int error);
 // steps of the store). Replaces any failure plan.
 void beforeCall(std::string_view name, int occurrence, std::function<void()> action);
 
+// Adds to the current plan: before the `occurrence`-th call of `name`, runs `action`.
+void alsoBeforeCall(std::string_view name, int occurrence, std::function<void()> action);
+
 // Ends any failure plan and starts counting calls from zero.
 void resetCalls();
 

@@ -134,10 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     URLCase{"https://chatgpt.com:/", "https://chatgpt.com:/"},
                     URLCase{"https://chatgpt.com", "https://chatgpt.com"},
                     URLCase{"https://copilot.microsoft.com/a/b?q=1&r=%20#frag",
-                            "https://copilot.microsoft.com/a/b?q=1&r=%20#frag"},
-                    URLCase{"https://%63laude.ai/new", "https://%63laude.ai/new"},
-                    // The Kelvin sign lower-cases to "k", as the full case mapping has it.
-                    URLCase{"https://gro%E2%84%AA.com/", "https://gro%E2%84%AA.com/"}));
+                            "https://copilot.microsoft.com/a/b?q=1&r=%20#frag"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, OfficialURLTest,
@@ -158,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         URLCase{"https://chatgpt.com:443x", kURL}, URLCase{"https:///chatgpt.com/", kURL},
         URLCase{"https://chat gpt.com/", kURL}, URLCase{"https://%FF.com/", kURL},
         URLCase{"https://chatgpt%2Ecom%00/", kURL}, URLCase{"https://[::1]/", kURL},
-        URLCase{"https://\u0130.com/", kURL}, URLCase{"javascript:alert(1)", kURL}));
+        URLCase{"https://\u0130.com/", kURL}, URLCase{"javascript:alert(1)", kURL},
+        // A host written with percent-encoding would be checked as one host and opened as
+        // another, or not at all.
+        URLCase{"https://claude%2Eai/", kURL}, URLCase{"https://%63laude.ai/new", kURL},
+        URLCase{"https://gro%E2%84%AA.com/", kURL}, URLCase{"https://%6Bimi.com/", kURL}));
 
 }  // namespace
 }  // namespace tarven

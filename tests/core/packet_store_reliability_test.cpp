@@ -1,6 +1,8 @@
-// The store across processes: a reader racing a writer, and writers killed mid-save.
+// The store across processes: a reader racing a writer, writers racing each other, and
+// writers killed mid-save.
 #include <chrono>
 #include <random>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,40 @@ TEST_F(PacketStoreReliabilityTest, ReaderSeesOnlyWholePacketsWhileAWriterSaves) 
     EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
 }
 
+// Eight writers at once, each cleaning up the others' leftovers: no save fails, the last
+// rename wins, and nothing is left beside the pending file.
+TEST_F(PacketStoreReliabilityTest, ConcurrentSavesAllSucceed) {
+    constexpr int kWriters = 8;
+    constexpr int kSavesEach = 300;
+    makeContainer();
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            int failures = 0;
+            for (int n = 0; n < kSavesEach; ++n) {
+                try {
+                    PacketStore::save(textNumber(w * 100000 + n));
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        writers.push_back(writer);
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    const auto last = PacketStore::load();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_TRUE(last->text.starts_with("packet "));
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
 TEST_F(PacketStoreReliabilityTest, WritersKilledMidSaveLeaveAWholeFileAndNoPile) {
     constexpr int kKills = 200;
     makeContainer();
@@ -103,6 +139,8 @@ TEST_F(PacketStoreReliabilityTest, WritersKilledMidSaveLeaveAWholeFileAndNoPile)
     const PendingPacket last = PacketStore::save("after the storm");
     EXPECT_EQ(PacketStore::load(), last);
     EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+    PacketStore::clear();
+    EXPECT_TRUE(containerEntries().empty());  // no text stays on disk after Delete
 }
 
 }  // namespace

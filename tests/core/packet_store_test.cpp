@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,14 @@ constexpr const char* kTooLarge = "The shared packet is too large.";
 constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
 constexpr const char* kNul = "NUL characters are not accepted.";
 constexpr const char* kSize = "Text exceeds the 64 KiB review limit.";
+constexpr const char* kForeign =
+    "The pending shared packet belongs to another user and was not read.";
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+// Gives `path` to another user; false where this process may not (it is not root).
+bool giveAway(const fs::path& path) {
+    return ::lchown(path.c_str(), kOtherUser, kOtherUser) == 0;
+}
 
 // What a store call did: "ok", the PacketError's message, or the kind of other error.
 template <typename Call>
@@ -236,7 +248,7 @@ TEST_F(PacketStoreTest, FileThatGrowsPastTheLimitAfterTheCheckIsTooLarge) {
     writePending(documentWithText("small"));
     const std::string before = readAll(pendingFile());
     const FaultScope scope;
-    test::beforeCall("open", 1, [this] {
+    test::beforeCall("read", 1, [this] {
         std::ofstream(pendingFile(), std::ios::binary | std::ios::app)
             << std::string(PacketStore::fileLimit, ' ');
     });
@@ -284,11 +296,16 @@ TEST_F(PacketStoreTest, SaveOverADirectoryFailsAndLeavesNoTemporary) {
 TEST_F(PacketStoreTest, FailingSystemCallsDuringLoadArePassedOnWithoutLeaks) {
     const PendingPacket saved = PacketStore::save("loaded");
     const std::string before = readAll(pendingFile());
-    for (const char* call : {"lstat", "open", "read"}) {
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"lstat", kUnavailable},  // the container cannot be examined
+        {"open", "system error"},
+        {"fstat", "system error"},
+        {"read", "system error"}};
+    for (const auto& [call, expected] : cases) {
         const FaultScope scope;
         test::failCall(call, 1, EACCES);
         const int descriptorsBefore = openDescriptors();
-        EXPECT_EQ(outcome([] { PacketStore::load(); }), "system error") << call;
+        EXPECT_EQ(outcome([] { PacketStore::load(); }), expected) << call;
         EXPECT_EQ(openDescriptors(), descriptorsBefore) << call;
     }
     EXPECT_EQ(readAll(pendingFile()), before);
@@ -325,6 +342,125 @@ TEST_F(PacketStoreTest, AbandonedTemporariesAreRemovedByTheNextSave) {
     }
     PacketStore::save("clean");
     EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+// Whatever is swapped in at the pending path just before the store opens it, the load never
+// blocks and never reads it.
+TEST_F(PacketStoreTest, LoadNeverBlocksOnWhatIsSwappedInBeforeTheOpen) {
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> swaps{
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a link to a regular file",
+         [](const fs::path& p) {
+             write(p.parent_path() / "elsewhere.json", documentWithText("linked"));
+             fs::create_symlink(p.parent_path() / "elsewhere.json", p);
+         }},
+    };
+    for (const auto& [name, swap] : swaps) {
+        PacketStore::save("genuine");
+        {
+            const FaultScope scope;
+            test::beforeCall("open", 1, [&, &swap = swap] {
+                fs::remove(pendingFile());
+                swap(pendingFile());
+            });
+            const int descriptorsBefore = openDescriptors();
+            EXPECT_EQ(outcome([] { PacketStore::load(); }), kNotBounded) << name;
+            EXPECT_EQ(openDescriptors(), descriptorsBefore) << name;
+        }
+        fs::remove_all(pendingFile());
+        fs::remove(container() / "elsewhere.json");
+    }
+}
+
+TEST_F(PacketStoreTest, OnlyAPrivateContainerOfThisUsersServes) {
+    // A link, even to a directory of this user's, is refused by every operation.
+    fs::create_directory(home_ / "elsewhere");
+    fs::create_directory_symlink(home_ / "elsewhere", container());
+    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+    EXPECT_TRUE(fs::is_empty(home_ / "elsewhere"));
+    fs::remove(container());
+
+    // A looser mode is tightened, and the store goes on.
+    for (const fs::perms loose : {fs::perms::all, fs::perms::owner_all | fs::perms::group_read}) {
+        makeContainer();
+        fs::permissions(container(), loose);
+        EXPECT_EQ(outcome([] { PacketStore::load(); }), "ok");
+        EXPECT_EQ(fs::status(container()).permissions(), fs::perms::owner_all);
+    }
+
+    // Another user's container.
+    if (!giveAway(container())) {
+        GTEST_SKIP() << "only root can hand a directory to another user";
+    }
+    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+}
+
+TEST_F(PacketStoreTest, APendingFileOfAnotherUserIsNotRead) {
+    PacketStore::save("planted by someone else");
+    const std::string before = readAll(pendingFile());
+    if (!giveAway(pendingFile())) {
+        GTEST_SKIP() << "only root can hand a file to another user";
+    }
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), kForeign);
+    EXPECT_EQ(readAll(pendingFile()), before);
+}
+
+TEST_F(PacketStoreTest, TheTextIsNamedOnlyOnceItIsWholeAndSynced) {
+    PacketStore::save("earlier");
+    std::set<std::string> whileWriting;
+    const FaultScope scope;
+    test::beforeCall("linkat", 1, [&] { whileWriting = containerEntries(); });
+    PacketStore::save("later");
+    EXPECT_EQ(whileWriting, std::set<std::string>{"pending-share.json"});
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+}
+
+// Where the file system cannot make unnamed files, a named temporary serves; a cleaner that
+// removes it in the moment before its writer locks it costs the writer a retry, not the save.
+TEST_F(PacketStoreTest, TheNamedWaySurvivesACleanerBeforeTheLock) {
+    for (const int unsupported : {EOPNOTSUPP, EISDIR}) {
+        PacketStore::save("earlier");
+        int removed = 0;
+        {
+            const FaultScope scope;
+            test::failCall("open", 1, unsupported);
+            test::alsoBeforeCall("flock", 1, [&] {
+                for (const auto& name : containerEntries()) {
+                    if (name.ends_with(".tmp")) {
+                        removed += fs::remove(container() / name) ? 1 : 0;
+                    }
+                }
+            });
+            EXPECT_EQ(outcome([] { PacketStore::save("later"); }), "ok");
+        }
+        EXPECT_EQ(removed, 1);
+        EXPECT_EQ(PacketStore::load()->text, "later");
+        EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
+    }
+}
+
+TEST_F(PacketStoreTest, ClearLeavesNoTextBehindButALiveWritersTemporary) {
+    PacketStore::save("pending text");
+    const fs::path abandoned =
+        container() / (".pending-share.json." + Uuid::random().toString() + ".tmp");
+    write(abandoned, documentWithText("a killed writer's text"));
+    const fs::path live =
+        container() / (".pending-share.json." + Uuid::random().toString() + ".tmp");
+    write(live, documentWithText("a live writer's text"));
+    const int writer = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    PacketStore::clear();
+    EXPECT_EQ(containerEntries(), std::set<std::string>{live.filename().string()});
+    ::close(writer);
+    PacketStore::clear();
+    EXPECT_TRUE(containerEntries().empty());
 }
 
 }  // namespace
