@@ -7,9 +7,11 @@
 #include "qt_share_sheet.h"
 #include "qt_url_opener.h"
 #include "single_instance.h"
+#include "standard_streams.h"
 #include "tarven_mobile_app.h"
 
 int main(int argc, char** argv) {
+    tarven::openStandardStreams();
     // Nothing is logged: the status line is the one place outcomes are reported.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);

@@ -6,8 +6,10 @@
 #include "extension_host.h"
 #include "qt_main_queue.h"
 #include "share_view_controller.h"
+#include "standard_streams.h"
 
 int main(int argc, char** argv) {
+    tarven::openStandardStreams();
     // Nothing is logged: the exit protocol is all this program prints.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "standard_streams.h"
+
 namespace tarven {
 namespace {
 
@@ -113,7 +115,7 @@ std::vector<std::shared_ptr<InputItem>> itemsFrom(const QStringList& arguments) 
         for (const QString& path : arguments) {
             attachments.push_back(std::make_shared<FileProvider>(path));
         }
-    } else if (::isatty(STDIN_FILENO) == 0) {
+    } else if (!nothingPipedOnStandardInput()) {
         attachments.push_back(
             ExtensionHost::streamProvider(STDIN_FILENO, ExtensionHost::stdinReadLimit));
     } else {

@@ -22,6 +22,7 @@ PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", 
 MARKER = "  TARVEN e2e 7f3a9c: the reviewed text, spaces and all  "
 REFUSED = ("Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other "
            "attachments are not read.")
+NOTHING_SHARED = "No selected plain text was supplied. Close this sheet and share text only."
 OPEN_FAILED = "The official destination could not be opened. No text was sent."
 SHARE_OPEN = "The iOS system share sheet is open. You choose whether and where to share."
 OPENED = "Official destination opened without attached text."
@@ -253,6 +254,17 @@ check(endless.returncode == 1 and endless_err == b"Cancelled by the user\n",
 check(not os.path.exists(PENDING), "a cancelled share writes nothing")
 wait_for(lambda: app_with("Save for main app review") is None, "the refusing sheet to go")
 
+# 0a. With standard input closed, nothing was piped: the sheet says so, and never hangs.
+closed = subprocess.Popen(["bash", "-c", 'exec "$0" <&-', os.path.join(PREFIX, "bin", "tarven-share")],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+empty = wait_for(lambda: app_with("Save for main app review"), "the sheet with standard input closed")
+wait_for(lambda: text_of(find(empty, "text", "Shared text")) == NOTHING_SHARED,
+         "the nothing-shared refusal")
+press(empty, "Cancel")
+closed.communicate(timeout=20)
+check(closed.returncode == 1, "a closed standard input counts as nothing piped")
+wait_for(lambda: app_with("Save for main app review") is None, "that sheet to go")
+
 # 1. Share a text with surrounding spaces and save it.
 share, log = traced("share", ["tarven-share"], stdin=subprocess.PIPE, env=env)
 logs.append(log)
@@ -437,8 +449,10 @@ bus.terminate()
 wm.terminate()
 
 # Privacy: no network socket, the text in no file but the pending file and its temporary
-# sibling, nothing printed but the share target's exit protocol (nothing, after a save).
-allowed = re.compile(r"/pending-share\.json$|/\.pending-share\.json\.[0-9A-F-]{36}\.tmp$")
+# sibling, named or not, nothing printed but the share target's exit protocol (nothing, after a save).
+# An unnamed file in the container (O_TMPFILE) shows as "<container>/#<inode>".
+allowed = re.compile(r"/pending-share\.json$|/\.pending-share\.json\.[0-9A-F-]{36}\.tmp$"
+                     r"|/group\.org\.tarven\.Tarven/#\d+$")
 seen_in_pending = False
 for path in logs:
     with open(path, errors="replace") as f:
