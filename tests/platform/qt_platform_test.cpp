@@ -1,9 +1,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <optional>
+
+#include <sys/resource.h>
+#include <csignal>
 
 #include "qt_main_queue.h"
 #include "qt_pasteboard.h"
@@ -79,6 +87,103 @@ private slots:
         auto sheet = factory.make({"text"});
         QVERIFY(sheet->popoverPresentation() != nullptr);
         QCOMPARE(QtShareSheet::targetTitles().size(), std::size_t(3));
+    }
+
+    // Each target of the share menu, chosen from the menu itself.
+    void copyPutsExactlyTheTextOnTheClipboard() {
+        QWidget presenter;
+        presenter.show();
+        auto* sheet = new QtShareSheet({"  two\nlines \u00e9 ", "and more"});
+        sheet->showOver(&presenter);
+        auto* menu = presenter.findChild<QMenu*>();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().size(), 3);
+        QGuiApplication::clipboard()->clear();
+        menu->actions()[0]->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard),
+                 QStringLiteral("  two\nlines \u00e9 and more"));
+    }
+
+    void saveWritesTheTextWholeOrReportsWhy() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("handoff.txt"));
+        const QString text = QStringLiteral("first line\n\u00e9t\u00e9 \U0001F600\n");
+        QCOMPARE(QtShareSheet::saveText(path, text), std::nullopt);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), text.toUtf8());
+        saved.close();
+
+        // A disk that fills up mid-write: the earlier file stays whole, and the reason shows.
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = before;
+        tiny.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        const auto error = QtShareSheet::saveText(path, QString(20000, u'x'));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(error.has_value() && !error->isEmpty());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), text.toUtf8());
+
+        QVERIFY(QtShareSheet::saveText(dir.filePath(QStringLiteral("missing/handoff.txt")), text)
+                    .has_value());
+        QVERIFY(QtShareSheet::suggestedSavePath().endsWith(QStringLiteral("/handoff.txt")));
+    }
+
+    void mailCarriesTheTextInAPrivateFileNeverInArguments_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("mail program takes it") << QByteArray("exit 0") << true;
+        QTest::newRow("no mail program configured") << QByteArray("exit 3") << false;
+    }
+    void mailCarriesTheTextInAPrivateFileNeverInArguments() {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, handed);
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const QString mailer = dir.filePath(QStringLiteral("mailer"));
+        QFile script(mailer);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n"
+            "cp \"$2\" \"$0.attachment\"\nstat -c %a \"$2\" > \"$0.mode\"\n" +
+            tail + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // Over 32 KiB of non-ASCII text: far past what arguments could carry unnoticed.
+        const QString text = QStringLiteral("\u00e9\u4e2d ").repeated(12000);
+        std::optional<bool> result;
+        QtShareSheet::mailText(text, mailer.toStdString(), [&](bool ok) { result = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+        QCOMPARE(*result, handed);
+        const auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QList<QByteArray> arguments = read(mailer + ".arguments").split('\n');
+        QCOMPARE(arguments.size(), 3);  // "--attach", the file, and the final line break
+        QCOMPARE(arguments[0], QByteArray("--attach"));
+        QVERIFY(arguments[1].startsWith(runtime.path().toUtf8() + "/"));
+        QVERIFY(arguments[1].endsWith("/handoff.txt"));
+        QCOMPARE(read(mailer + ".attachment"), text.toUtf8());
+        QCOMPARE(read(mailer + ".mode").trimmed(), QByteArray("600"));
+    }
+
+    void aMailProgramThatCannotStartIsReportedInADialog() {
+        QWidget presenter;
+        presenter.show();
+        auto* sheet = new QtShareSheet({"text"}, "/nonexistent/xdg-email");
+        sheet->showOver(&presenter);
+        presenter.findChild<QMenu*>()->actions()[2]->trigger();
+        QTRY_VERIFY(presenter.findChild<QMessageBox*>() != nullptr);
+        QCOMPARE(presenter.findChild<QMessageBox*>()->text(),
+                 QStringLiteral("The mail program could not be started."));
     }
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarven {
+
+// Starts a desktop launcher (xdg-open, xdg-email) with `arguments`, each passed as one
+// argument, and reports once, on the main thread, what it did: false when it could not start
+// or exited non-zero, true when it exited 0 or is still running after `patience` (it started
+// a program in the foreground, whose later exit is no failure). Never blocks and never kills
+// it; no activation token is passed on. Needs a running QCoreApplication.
+void launch(const std::string& program, const std::vector<std::string>& arguments,
+            std::chrono::milliseconds patience, std::function<void(bool success)> completion);
+
+}  // namespace tarven
