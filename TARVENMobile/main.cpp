@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
 
     // A second start, from a launcher or its shortcut action, raises the running app instead.
     const QString instancePath = tarven::SingleInstance::socketPath(desktopId);
-    if (tarven::SingleInstance::forward(instancePath)) {
-        return 0;
+    tarven::SingleInstance instance;
+    if (!instancePath.isEmpty() && !instance.claim(instancePath)) {
+        return tarven::SingleInstance::forward(instancePath) ? 0 : 1;
     }
 
     tarven::QtMainQueue queue;
@@ -33,7 +34,6 @@ int main(int argc, char** argv) {
     tarven::QtURLOpener urlOpener;
     tarven::TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, urlOpener}, scenes);
     app.openWindow();
-    tarven::SingleInstance instance;
     instance.listen(instancePath, [&app] { app.raise(); });
     QApplication::exec();
     return 0;

@@ -388,6 +388,27 @@ for what, ratio in sorted(all_readable(screen, "review-light.png").items()):
 subprocess.run(["pkill", "-TERM", "-P", str(app.pid)])  # the app itself, under strace
 app_out, app_err = app.communicate(timeout=20)
 
+# 7a. Two simultaneous starts give one instance, every time.
+def review_screens():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return [a for a in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+            if a is not None and find(a, "push button", "Load shared text")]
+
+
+for round_ in range(3):
+    pair = [subprocess.Popen([os.path.join(PREFIX, "bin", "tarven")], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(2)]
+    wait_for(lambda: any(p.poll() is not None for p in pair), "one of two starts to hand over")
+    ended = [p for p in pair if p.poll() is not None]
+    primary = [p for p in pair if p.poll() is None]
+    check(len(ended) == 1 and ended[0].returncode == 0 and len(primary) == 1,
+          "round %d: of two simultaneous starts one handed over" % round_)
+    wait_for(lambda: len(review_screens()) == 1, "the one review screen")
+    primary[0].terminate()
+    primary[0].wait(timeout=20)
+    wait_for(lambda: not review_screens(), "the primary to go")
+
 # 8. Escape cancels the sheet, with the cancel protocol.
 escaped = subprocess.Popen([os.path.join(PREFIX, "bin", "tarven-share")], stdin=subprocess.PIPE,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)

@@ -4,7 +4,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace tarven {
 
@@ -26,7 +29,7 @@ private slots:
     void aSecondStartRaisesTheFirst() {
         QTemporaryDir runtime;
         const QString path = runtime.filePath(QStringLiteral("tarven.instance"));
-        QVERIFY(!SingleInstance::forward(path));  // nobody is running yet
+        QVERIFY(!SingleInstance::forward(path, std::chrono::milliseconds(0)));  // nobody runs yet
 
         int raised = 0;
         SingleInstance first;
@@ -58,6 +61,60 @@ private slots:
             QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
         }
         QCOMPARE(raised, 0);
+    }
+
+    void onlyOneInstanceIsThePrimary() {
+        QTemporaryDir runtime;
+        const QString path = runtime.filePath(QStringLiteral("tarven.instance"));
+        auto first = std::make_unique<SingleInstance>();
+        SingleInstance second;
+        QVERIFY(first->claim(path));
+        QVERIFY(!second.claim(path));
+        QVERIFY(!second.listen(path, [] {}));
+        first.reset();  // the primary quits: its lock goes with it
+        QVERIFY(second.claim(path));
+    }
+
+    void aLiveInstancesSocketIsNeverReplaced() {
+        QTemporaryDir runtime;
+        const QString path = runtime.filePath(QStringLiteral("tarven.instance"));
+        int raised = 0;
+        SingleInstance first;
+        QVERIFY(first.listen(path, [&] { ++raised; }));
+        SingleInstance second;
+        QVERIFY(!second.listen(path, [] {}));
+        bool forwarded = false;
+        std::thread third([&] { forwarded = SingleInstance::forward(path); });
+        QTRY_COMPARE(raised, 1);
+        third.join();
+        QVERIFY(forwarded);
+    }
+
+    void connectionsAreCappedAndSilentOnesDropped() {
+        QTemporaryDir runtime;
+        const QString path = runtime.filePath(QStringLiteral("tarven.instance"));
+        int raised = 0;
+        SingleInstance first(std::chrono::milliseconds(300));
+        QVERIFY(first.listen(path, [&] { ++raised; }));
+        // A client of the same user opens many connections and says nothing.
+        std::vector<std::unique_ptr<QLocalSocket>> hoard;
+        for (int i = 0; i < 50; ++i) {
+            hoard.push_back(std::make_unique<QLocalSocket>());
+            hoard.back()->connectToServer(path);
+        }
+        QTRY_VERIFY(std::count_if(hoard.begin(), hoard.end(), [](const auto& socket) {
+                        return socket->state() == QLocalSocket::UnconnectedState;
+                    }) >= 50 - SingleInstance::maxConnections);
+        QVERIFY(first.findChildren<QLocalSocket*>().size() <= SingleInstance::maxConnections);
+        // The silent ones are dropped, and a later start still gets through.
+        QTRY_VERIFY(std::all_of(hoard.begin(), hoard.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        }));
+        bool forwarded = false;
+        std::thread second([&] { forwarded = SingleInstance::forward(path); });
+        QTRY_COMPARE(raised, 1);
+        second.join();
+        QVERIFY(forwarded);
     }
 
     void aLeftoverSocketFileIsReplaced() {
