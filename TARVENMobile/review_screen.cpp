@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "accessibility.h"
+#include "exact_text_edit.h"
 #include "packet_policy.h"
 #include "review_style.h"
 
@@ -146,7 +147,7 @@ QWidget* ReviewScreen::markBadge() {
 }
 
 QWidget* ReviewScreen::editorBox() {
-    editor_ = new QPlainTextEdit;
+    editor_ = new ExactTextEdit;
     editor_->setObjectName(QStringLiteral("editor"));
     editor_->setAccessibleName(tr("Text under review"));
     editor_->setFrameShape(QFrame::NoFrame);
@@ -160,13 +161,8 @@ QWidget* ReviewScreen::editorBox() {
     QPalette clear;
     clear.setBrush(QPalette::Base, Qt::transparent);
     editor_->setPalette(clear);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (applying_) {
-            return;
-        }
-        shownText_ = style::editorText(*editor_);
-        view_.setText(shownText_);
-    });
+    connect(editor_, &ExactTextEdit::exactTextChanged, this,
+            [this] { view_.setText(editor_->exactText()); });
     auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));
     box->setObjectName(QStringLiteral("editorBox"));
     return box;
@@ -250,9 +246,8 @@ void ReviewScreen::focusEditor() {
 void ReviewScreen::render() {
     const ReviewState& state = view_.state();
     applying_ = true;
-    if (state.text != shownText_) {
-        shownText_ = state.text;
-        editor_->setPlainText(QString::fromStdString(shownText_));
+    if (state.text != editor_->exactText()) {
+        editor_->setExactText(state.text);
     }
     if (picker_->currentIndex() != state.destination) {
         picker_->setCurrentIndex(state.destination);

@@ -9,11 +9,12 @@
 class QLabel;
 class QLineEdit;
 class QComboBox;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace tarven {
+
+class ExactTextEdit;
 
 // The review screen's elements, top to bottom in one column, recomputed from the state after
 // every change. A re-render never resets a control that already shows the state's value, so
@@ -42,12 +43,11 @@ private:
 
     ContentView& view_;
     QVBoxLayout* column_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
+    ExactTextEdit* editor_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QComboBox* picker_ = nullptr;
     QLineEdit* urlField_ = nullptr;
     QLabel* status_ = nullptr;
-    std::string shownText_;
     std::string shownURL_;
     bool applying_ = false;
 };

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "accessibility.h"
+#include "exact_text_edit.h"
 #include "review_style.h"
 
 namespace tarven {
@@ -67,20 +68,15 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
 
     // The editor keeps its own background; paper fills the margin up to the outline.
-    editor_ = new QPlainTextEdit;
+    editor_ = new ExactTextEdit;
     editor_->setObjectName(QStringLiteral("editor"));
     editor_->setAccessibleName(tr("Shared text"));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setMinimumHeight(240);
     // Tab moves on to the next control; a pasted tab still lands in the text.
     editor_->setTabChangesFocus(true);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (applying_) {
-            return;
-        }
-        shownText_ = style::editorText(*editor_);
-        store_->write([&](ShareReviewState& s) { s.text = shownText_; });
-    });
+    connect(editor_, &ExactTextEdit::exactTextChanged, this,
+            [this] { store_->write([&](ShareReviewState& s) { s.text = editor_->exactText(); }); });
     auto* box = new style::OutlinedBox(editor_, 8, paper());
     box->setObjectName(QStringLiteral("editorBox"));
     column_->addWidget(box, 1);
@@ -123,16 +119,13 @@ void ShareReviewView::saveFlow() {
 
 void ShareReviewView::render() {
     const ShareReviewState& s = state();
-    applying_ = true;
-    if (s.text != shownText_) {
-        shownText_ = s.text;
-        editor_->setPlainText(QString::fromStdString(shownText_));
+    if (s.text != editor_->exactText()) {
+        editor_->setExactText(s.text);
     }
     const QString status = QString::fromStdString(s.status);
     if (status_->text() != status) {
         status_->setText(status);
     }
-    applying_ = false;
 }
 
 }  // namespace tarven

@@ -9,10 +9,11 @@
 #include "state_store.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace tarven {
+
+class ExactTextEdit;
 
 struct ShareReviewState {
     std::string text;
@@ -47,10 +48,8 @@ private:
     const Cancel cancel_;
     std::shared_ptr<StateStore<ShareReviewState>> store_;
     QVBoxLayout* column_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
+    ExactTextEdit* editor_ = nullptr;
     QLabel* status_ = nullptr;
-    std::string shownText_;
-    bool applying_ = false;
 };
 
 }  // namespace tarven

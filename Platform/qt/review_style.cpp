@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -118,13 +116,6 @@ QLabel* label(const QString& text, const QFont& font, const char* name, bool wra
         l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     }
     return l;
-}
-
-std::string editorText(const QPlainTextEdit& editor) {
-    return editor.document()
-        ->toRawText()
-        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-        .toStdString();
 }
 
 OutlinedBox::OutlinedBox(QWidget* content, int inset, QColor fill, QWidget* parent)

@@ -7,10 +7,8 @@
 #include <QString>
 #include <QStringView>
 #include <QWidget>
-#include <string>
 
 class QLabel;
-class QPlainTextEdit;
 
 // Looks shared by the review screens of both programs.
 namespace tarven::style {
@@ -41,10 +39,6 @@ void fitToScreen(QWidget& window, QSize preferred);
 
 // A plain-text label named `name`; a wrapping one always takes the full height of its lines.
 QLabel* label(const QString& text, const QFont& font, const char* name, bool wraps);
-
-// The editor's text as UTF-8, paragraph breaks as line feeds. Cheaper than toPlainText(),
-// which matters on every keystroke, and it keeps no-break spaces as typed.
-std::string editorText(const QPlainTextEdit& editor);
 
 // Paints a fill and a rounded outline around one child, kept `inset` from the edge; the
 // outline thickens while the child has the keyboard focus.
