@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <string>
 
 #include "build_config.h"
+#include "command_line.h"
 #include "qt_main_queue.h"
 #include "qt_pasteboard.h"
 #include "qt_scenes.h"
@@ -10,8 +12,48 @@
 #include "standard_streams.h"
 #include "tarven_mobile_app.h"
 
+namespace {
+
+std::string help() {
+    const std::string id(tarven::config::baseIdentifier);
+    return "Usage: tarven [OPTION]\n"
+           "Review plain text before you hand it to an AI chat service.\n"
+           "\n"
+           "Opens the review window and loads the text that tarven-share kept for review, if\n"
+           "any. Nothing leaves the machine until you press Share, Open or Copy. Starting\n"
+           "tarven again brings the open window to the front and changes nothing in it.\n"
+           "Standard input is not read.\n"
+           "\n"
+           "Options:\n"
+           "      --help     display this help and exit\n"
+           "      --version  output version information and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the window was closed, or the running window was brought to the front\n"
+           "  1  a running window could not be reached\n"
+           "  2  a command-line error\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_STATE_HOME/group." +
+           id +
+           "/pending-share.json\n"
+           "      the text kept for review (default: ~/.local/state/group." +
+           id +
+           "/)\n"
+           "  $XDG_RUNTIME_DIR/" +
+           id +
+           ".instance\n"
+           "      where a later start reaches the running window\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     tarven::openStandardStreams();
+    const tarven::ProgramInfo info{"tarven", tarven::config::version, help()};
+    if (const auto status = tarven::readCommandLine({argv, std::size_t(argc)}, info, {}, false)) {
+        return *status;
+    }
     // Nothing is logged: the status line is the one place outcomes are reported.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
