@@ -6,7 +6,8 @@
 namespace tarven {
 
 // The main app's desktop entry, made from TarvenShortcuts: its name, one desktop action per
-// shortcut, and keywords from the shortcuts' phrases.
+// shortcut, and keywords from the shortcuts' phrases. `executable` is the installed program's
+// absolute path, so launchers find it whatever PATH holds.
 std::string mainDesktopEntry(std::string_view applicationName, std::string_view desktopId,
                              std::string_view executable);
 

@@ -29,20 +29,33 @@ TEST(AppShortcutsTest, OneShortcutWithTwoPhrasesInOrder) {
 }
 
 TEST(DesktopEntryTest, MainEntryOffersTheShortcutAsAnAction) {
-    const std::string entry = mainDesktopEntry("TARVEN", "org.example.Tarven", "tarven");
+    const std::string entry = mainDesktopEntry("TARVEN", "org.example.Tarven", "/usr/bin/tarven");
     for (const char* line :
-         {"\nName=TARVEN\n", "\nExec=tarven\n", "\nIcon=org.example.Tarven\n",
+         {"\nName=TARVEN\n", "\nExec=/usr/bin/tarven\n", "\nIcon=org.example.Tarven\n",
           "\nKeywords=Review a handoff in TARVEN;Open TARVEN;\n", "\nActions=shortcut-1;\n",
-          "\n[Desktop Action shortcut-1]\nName=Review handoff\nIcon=go-next\nExec=tarven\n"}) {
+          "\nStartupNotify=true\n", "\nStartupWMClass=tarven\n",
+          "\n[Desktop Action shortcut-1]\nName=Review handoff\nIcon=go-next\n"
+          "Exec=/usr/bin/tarven\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     }
     EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n"));
 }
 
-TEST(DesktopEntryTest, ShareEntryRunsOnTheSelectionAndIsHidden) {
-    const std::string entry = shareDesktopEntry("org.example.Tarven", "tarven-share");
-    EXPECT_NE(entry.find("\nExec=tarven-share --selection\n"), std::string::npos);
+TEST(DesktopEntryTest, ShareEntryRunsOnTheSelectionUnderANameOfItsOwn) {
+    const std::string entry = shareDesktopEntry("org.example.Tarven", "/usr/bin/tarven-share");
+    EXPECT_NE(entry.find("\nExec=/usr/bin/tarven-share --selection\n"), std::string::npos);
     EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
+    // Distinct from the main entry's action, so a launcher never lists two alike.
+    EXPECT_NE(entry.find("\nName=Review Selected Text for TARVEN\n"), std::string::npos);
+    EXPECT_EQ(entry.find("Name=Review handoff\n"), std::string::npos);
+}
+
+TEST(DesktopEntryTest, AnInstallPathWithReservedCharactersIsQuoted) {
+    const std::string entry =
+        mainDesktopEntry("TARVEN", "org.example.Tarven", "/home/a b/$x/tarven");
+    EXPECT_NE(entry.find("\nExec=\"/home/a b/\\\\$x/tarven\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nStartupWMClass=tarven\n"), std::string::npos);
 }
 
 TEST(DesktopEntryTest, SystemImagesMapToFreedesktopIcons) {
