@@ -462,13 +462,14 @@ private slots:
             "meeting.\n\n1. Supplier concentration\n2. Currency exposure\n3. Hiring "
             "plan");
         h.window->contentView().loadPending();
-        h.window->contentView().store().write([](ReviewState& s) {
-            s.status =
-                "Could not open the pending shared packet: Permission denied. The shared "
-                "app group is unavailable. Check the app and Share Extension "
-                "entitlements, then try loading the shared text again.";
-        });
+        h.window->contentView().setDestination(1);
         Harness::settle();
+        h.window->resize(460, 860);  // the design's size, whatever this screen allows
+        Harness::settle();
+        // The README shows this one: a loaded text and its success status, never an error.
+        QCOMPARE(h.find<QLabel>("status")->text(),
+                 QStringLiteral("Loaded only the text you saved from the Share Extension. Review "
+                                "it before any onward action."));
         saveScreenshot(h.window.get(), "review-screen-loaded.png");
     }
 };
