@@ -51,7 +51,7 @@ bool isPort443(std::string_view digits) {
 }  // namespace
 
 std::string_view PacketPolicy::text(std::string_view text) {
-    if (unicode::trimmed(text).empty()) {
+    if (unicode::isBlank(text)) {
         throw PacketError(std::string(kBlankMessage));
     }
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) {

@@ -124,6 +124,12 @@ bool makeDirectories(const std::string& path) {
     }
 }
 
+// This process's user, asked once: geteuid() is a system call, and a load needs it each time.
+uid_t thisUser() noexcept {
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
 // Where the app-group container is, without looking at it.
 std::string containerLocation() {
     const auto home = stateHome();
@@ -145,13 +151,32 @@ std::string containerPath() {
             throwPacketError(kUnavailable);
         }
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    if (!S_ISDIR(info.st_mode) || info.st_uid != thisUser()) {
         throwPacketError(kUnavailable);
     }
     if ((info.st_mode & 07777) != 0700 && sys::chmod(directory.c_str(), 0700) != 0) {
         throwPacketError(kUnavailable);
     }
     return directory;
+}
+
+// The pending file's path for a load. Its container is checked as containerPath() does once
+// for each state home the environment names: a directory that passed belongs to this user, and
+// only this user can change it, so the check need not cost every layout pass a path lookup.
+const std::string& pendingPathForLoad() {
+    thread_local std::string checkedState;
+    thread_local std::string checkedHome;
+    thread_local std::string pendingPath;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string_view stateNow = state != nullptr ? state : "";
+    const std::string_view homeNow = home != nullptr ? home : "";
+    if (pendingPath.empty() || stateNow != checkedState || homeNow != checkedHome) {
+        pendingPath = containerPath() + "/" + std::string(kFilename);
+        checkedState = stateNow;
+        checkedHome = homeNow;
+    }
+    return pendingPath;
 }
 
 double secondsSinceReferenceDate() {
@@ -295,15 +320,22 @@ void writeAtomically(const std::string& directory, std::string_view document) {
     }
 }
 
-// Reads at most PacketStore::readLimit bytes, into a buffer padded for the JSON reader.
-std::string readBounded(int fd, std::size_t expectedSize, std::size_t& length) {
+// Reads at most PacketStore::readLimit bytes into a buffer padded for the JSON reader and kept
+// per thread, so that a load allocates and faults in nothing once it has seen the size.
+std::string_view readBounded(int fd, std::size_t expectedSize) {
+    thread_local std::string buffer;
+    const auto reserve = [](std::size_t capacity) {
+        if (buffer.size() < capacity + detail::readerPadding()) {
+            buffer.resize(capacity + detail::readerPadding());
+        }
+    };
     std::size_t capacity = std::min(expectedSize, PacketStore::fileLimit) + 1;
-    std::string buffer(capacity + detail::readerPadding(), '\0');
-    length = 0;
+    reserve(capacity);
+    std::size_t length = 0;
     while (length < PacketStore::readLimit) {
         if (length == capacity) {
             capacity = PacketStore::readLimit;  // the file grew since it was examined
-            buffer.resize(capacity + detail::readerPadding());
+            reserve(capacity);
         }
         const std::size_t wanted = capacity - length;
         const ssize_t got = sys::read(fd, buffer.data() + length, wanted);
@@ -319,7 +351,7 @@ std::string readBounded(int fd, std::size_t expectedSize, std::size_t& length) {
             break;
         }
     }
-    return buffer;
+    return {buffer.data(), length};
 }
 
 }  // namespace
@@ -340,12 +372,13 @@ PendingPacket PacketStore::save(std::string_view text) {
 }
 
 std::optional<PendingPacket> PacketStore::load() {
-    const std::string path = containerPath() + "/" + std::string(kFilename);
+    const std::string& path = pendingPathForLoad();
     // Never blocks, whatever stands at the path: a FIFO opens at once and is then refused.
     const FileDescriptor file(
         sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!file.isOpen()) {
         if (errno == ENOENT) {
+            containerPath();  // made again if it went, and checked anew
             return std::nullopt;
         }
         if (errno == ELOOP) {
@@ -366,16 +399,15 @@ std::optional<PendingPacket> PacketStore::load() {
         static_cast<std::size_t>(info.st_size) > fileLimit) {
         throwPacketError(kNotBounded);
     }
-    if (info.st_uid != ::geteuid()) {
+    if (info.st_uid != thisUser()) {
         throwPacketError(kForeign);
     }
-    std::size_t length = 0;
-    const std::string buffer =
-        readBounded(file.get(), static_cast<std::size_t>(info.st_size), length);
-    if (length > fileLimit) {
+    const std::string_view document =
+        readBounded(file.get(), static_cast<std::size_t>(info.st_size));
+    if (document.size() > fileLimit) {
         throwPacketError(kTooLarge);
     }
-    PendingPacket packet = detail::decodePadded(std::string_view(buffer.data(), length));
+    PendingPacket packet = detail::decodePadded(document);
     PacketPolicy::text(packet.text);
     return packet;
 }

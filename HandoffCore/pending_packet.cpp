@@ -105,7 +105,9 @@ std::size_t readerPadding() noexcept {
 PendingPacket decodePadded(std::string_view document) {
     // simdjson rejects malformed UTF-8, lone surrogate escapes, raw control characters and
     // trailing data. Of duplicate keys, the first member wins.
-    simdjson::dom::parser parser;
+    // One parser per thread keeps its buffers from load to load: no allocation, no page
+    // faults once it has seen a document of the size.
+    thread_local simdjson::dom::parser parser;
     const auto root = valueOrFail(parser.parse(document.data(), document.size(), false),
                                   "The pending shared packet is not a valid JSON document.");
     const auto object =

@@ -57,11 +57,45 @@ char32_t decodeAt(std::string_view text, std::size_t i, std::size_t& length) noe
     return value;
 }
 
+// Skips whole 64-byte blocks of ASCII white space from `i`; the loop over one block has a
+// fixed length and no early exit, so the compiler turns it into vector code.
+std::size_t skipAsciiWhiteSpaceBlocks(std::string_view text, std::size_t i) noexcept {
+    constexpr std::size_t kBlock = 64;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    while (i + kBlock <= text.size()) {
+        unsigned char visible = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            const unsigned char b = bytes[i + k];
+            visible |= static_cast<unsigned char>((b != 0x20U) &
+                                                  (static_cast<unsigned char>(b - 0x09U) > 4U));
+        }
+        if (visible != 0) {
+            break;
+        }
+        i += kBlock;
+    }
+    return i;
+}
+
+// The start of the last character of text[0, end): its lead byte, or a stray byte of its own.
+std::size_t lastCharacterStart(std::string_view text, std::size_t begin, std::size_t end) noexcept {
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 &&
+           isContinuation(static_cast<unsigned char>(text[start]))) {
+        --start;
+    }
+    return start;
+}
+
 }  // namespace
 
 std::string_view trimmed(std::string_view text) noexcept {
     std::size_t begin = 0;
     while (begin < text.size()) {
+        begin = skipAsciiWhiteSpaceBlocks(text, begin);
+        if (begin == text.size()) {
+            break;
+        }
         std::size_t length = 0;
         if (!isWhiteSpaceOrNewline(decodeAt(text, begin, length))) {
             break;
@@ -72,11 +106,7 @@ std::string_view trimmed(std::string_view text) noexcept {
     while (end > begin) {
         // Step back to the lead byte of the last character; a stray continuation byte is
         // a character of its own.
-        std::size_t start = end - 1;
-        while (start > begin && end - start < 4 &&
-               isContinuation(static_cast<unsigned char>(text[start]))) {
-            --start;
-        }
+        const std::size_t start = lastCharacterStart(text, begin, end);
         std::size_t length = 0;
         const char32_t c = decodeAt(text, start, length);
         if (start + length != end) {
@@ -88,6 +118,21 @@ std::string_view trimmed(std::string_view text) noexcept {
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+bool isBlank(std::string_view text) noexcept {
+    if (text.empty()) {
+        return true;
+    }
+    std::size_t length = 0;
+    if (!isWhiteSpaceOrNewline(decodeAt(text, 0, length))) {
+        return false;
+    }
+    const std::size_t last = lastCharacterStart(text, 0, text.size());
+    if (!isWhiteSpaceOrNewline(decodeAt(text, last, length)) || last + length != text.size()) {
+        return false;
+    }
+    return trimmed(text).empty();
 }
 
 bool isValidUtf8(std::string_view text) noexcept {

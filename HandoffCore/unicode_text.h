@@ -12,6 +12,10 @@ namespace tarven::unicode {
 // U+0009..U+000D and U+0085). Bytes that are not UTF-8 count as visible characters.
 std::string_view trimmed(std::string_view text) noexcept;
 
+// Whether trimmed(`text`) is empty. Looks at both ends first, so that text with any visible
+// character at either end is judged at once, and skips runs of ASCII white space in blocks.
+bool isBlank(std::string_view text) noexcept;
+
 // Whether `text` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
 bool isValidUtf8(std::string_view text) noexcept;
 

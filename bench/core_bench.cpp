@@ -1,10 +1,17 @@
 // The store is read on every layout pass of the review screen, so load, the text rule and the
-// URL check are measured here, each beside the bare work it cannot avoid.
+// URL check are measured here, each beside the bare work it cannot avoid, over every shape of
+// input that could make one of them slow. Pairs are named X/shape and X_floor/shape; run
+// bench/ratios.py on this program's JSON output for the ratios of one run.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +20,7 @@
 #include <simdjson.h>
 #include <boost/url/parse.hpp>
 
+#include "packet_error.h"
 #include "packet_policy.h"
 #include "packet_store.h"
 #include "pending_packet.h"
@@ -67,7 +75,27 @@ std::size_t rawRead(const char* path, std::string& buffer) {
     return length;
 }
 
-void loadBenchmark(benchmark::State& state, const std::string& text) {
+// Texts of the shapes a pending file can take, each a document of about the named size.
+std::vector<std::pair<std::string, std::string>> loadShapes() {
+    const auto lines = [](std::size_t bytes, std::size_t lineLength) {
+        std::string text;
+        const std::string line = std::string(lineLength - 1, 'w') + '\n';
+        while (text.size() + line.size() <= bytes) {
+            text += line;
+        }
+        return text;
+    };
+    return {
+        {"1KiB", lines(1000, 80)},
+        {"8KiB", lines(8000, 80)},
+        {"64KiB", lines(65000, 80)},
+        {"64KiB_one_line", std::string(65000, 'w')},
+        {"2000_short_lines", lines(2000 * 6, 6)},
+        {"worst_case", worstCaseText()},
+    };
+}
+
+void load(benchmark::State& state, const std::string& text) {
     const StateHome home;
     tarven::PacketStore::save(text);
     for (auto _ : state) {
@@ -77,7 +105,8 @@ void loadBenchmark(benchmark::State& state, const std::string& text) {
                             static_cast<int64_t>(fs::file_size(home.pendingFile())));
 }
 
-void readBenchmark(benchmark::State& state, const std::string& text, bool parse) {
+// The floor of a load: open, read and close the same file, and a bare parse of it.
+void readAndParse(benchmark::State& state, const std::string& text) {
     const StateHome home;
     tarven::PacketStore::save(text);
     const std::string path = home.pendingFile().string();
@@ -85,38 +114,86 @@ void readBenchmark(benchmark::State& state, const std::string& text, bool parse)
     simdjson::dom::parser parser;
     for (auto _ : state) {
         const std::size_t length = rawRead(path.c_str(), buffer);
-        if (parse) {
-            benchmark::DoNotOptimize(parser.parse(buffer.data(), length, false));
+        benchmark::DoNotOptimize(parser.parse(buffer.data(), length, false));
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(fs::file_size(home.pendingFile())));
+}
+
+// The first three loads (or floors) of a fresh small process, nothing warmed up before them:
+// what this program does when started as `core_bench --first-loads load|floor STATE_HOME`.
+int firstLoads(bool floor, const char* stateHome) {
+    ::setenv("XDG_STATE_HOME", stateHome, 1);
+    const std::string path =
+        std::string(stateHome) + "/" + tarven::PacketStore::appGroup() + "/pending-share.json";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        if (floor) {
+            simdjson::dom::parser parser;  // a bare parser reading the file at its size
+            benchmark::DoNotOptimize(parser.load(path));
+        } else {
+            benchmark::DoNotOptimize(tarven::PacketStore::load());
         }
-        benchmark::DoNotOptimize(length);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.9f\n", seconds);
+    return 0;
+}
+
+// Each iteration starts this program afresh for its first loads and takes the time it reports.
+void firstInFreshProcess(benchmark::State& state, const std::string& text, bool floor) {
+    const StateHome home;
+    tarven::PacketStore::save(text);
+    const std::string stateHome = home.pendingFile().parent_path().parent_path().string();
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --first-loads " +
+                                (floor ? "floor " : "load ") + stateHome;
+    for (auto _ : state) {
+        FILE* child = ::popen(command.c_str(), "r");
+        double seconds = 0;
+        if (child == nullptr || std::fscanf(child, "%lf", &seconds) != 1) {
+            std::abort();
+        }
+        ::pclose(child);
+        state.SetIterationTime(seconds);
     }
 }
 
-void BM_LoadTypical(benchmark::State& s) {
-    loadBenchmark(s, typicalText());
-}
-void BM_RawReadTypical(benchmark::State& s) {
-    readBenchmark(s, typicalText(), false);
-}
-void BM_LoadWorstCase(benchmark::State& s) {
-    loadBenchmark(s, worstCaseText());
-}
-void BM_RawReadAndParseWorstCase(benchmark::State& s) {
-    readBenchmark(s, worstCaseText(), true);
+// Texts of every shape the text rule meets, 64 KiB each.
+std::vector<std::pair<std::string, std::string>> ruleShapes() {
+    const auto fill = [](std::string_view unit, std::string_view last) {
+        std::string text;
+        while (text.size() + unit.size() + last.size() <= tarven::PacketPolicy::maxBytes) {
+            text += unit;
+        }
+        return text + std::string(last);
+    };
+    return {
+        {"ascii_letters", fill("a", "")},
+        {"ascii_white_space_then_a_letter", fill(" ", "x")},
+        {"no_break_spaces_then_a_letter", fill("\u00a0", "x")},
+        {"ideographic_spaces_then_a_letter", fill("\u3000", "x")},
+        {"line_separators_then_a_letter", fill("\u2028", "x")},
+        {"multi_byte_text", fill("\u00e9t\u00e9 \u4e2d\u6587 ", "")},
+        {"nul_at_the_end", fill("a", std::string_view("\0", 1))},
+    };
 }
 
-void BM_TextRule64KiB(benchmark::State& state) {
-    const std::string text(tarven::PacketPolicy::maxBytes, 'a');
+void textRule(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tarven::PacketPolicy::text(text));
+        try {
+            benchmark::DoNotOptimize(tarven::PacketPolicy::text(text));
+        } catch (const tarven::PacketError&) {
+        }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-void BM_Memchr64KiB(benchmark::State& state) {
-    const std::string text(tarven::PacketPolicy::maxBytes, 'a');
+// The floor of the text rule: one memchr and one UTF-8 validation pass over the same bytes.
+void memchrAndValidate(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::memchr(text.data(), '\0', text.size()));
+        benchmark::DoNotOptimize(simdjson::validate_utf8(text.data(), text.size()));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
@@ -166,12 +243,6 @@ void BM_DecodeWorstCase(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadTypical);
-BENCHMARK(BM_RawReadTypical);
-BENCHMARK(BM_LoadWorstCase);
-BENCHMARK(BM_RawReadAndParseWorstCase);
-BENCHMARK(BM_TextRule64KiB);
-BENCHMARK(BM_Memchr64KiB);
 BENCHMARK(BM_OfficialURLTable);
 BENCHMARK(BM_BoostParseTable);
 BENCHMARK(BM_EncodeTypical);
@@ -179,4 +250,32 @@ BENCHMARK(BM_DecodeTypical);
 BENCHMARK(BM_EncodeWorstCase);
 BENCHMARK(BM_DecodeWorstCase);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--first-loads") {
+        return firstLoads(std::string_view(argv[2]) == "floor", argv[3]);
+    }
+    for (const auto& [shape, text] : loadShapes()) {
+        benchmark::RegisterBenchmark(("load/" + shape).c_str(), load, text);
+        benchmark::RegisterBenchmark(("load_floor/" + shape).c_str(), readAndParse, text);
+    }
+    for (const auto& [shape, text] : loadShapes()) {
+        if (shape == "64KiB" || shape == "1KiB") {
+            benchmark::RegisterBenchmark(("first_loads/" + shape).c_str(), firstInFreshProcess,
+                                         text, false)
+                ->UseManualTime()
+                ->Iterations(40);
+            benchmark::RegisterBenchmark(("first_loads_floor/" + shape).c_str(),
+                                         firstInFreshProcess, text, true)
+                ->UseManualTime()
+                ->Iterations(40);
+        }
+    }
+    for (const auto& [shape, text] : ruleShapes()) {
+        benchmark::RegisterBenchmark(("text_rule/" + shape).c_str(), textRule, text);
+        benchmark::RegisterBenchmark(("text_rule_floor/" + shape).c_str(), memchrAndValidate, text);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -61,22 +61,32 @@ const std::string kAllWhiteSpace =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRuleTest,
-    testing::Values(TextCase{"Empty", "", kBlank},
-                    TextCase{"SpacesTabsBreaks", " \t\r\n  \n", kBlank},
-                    TextCase{"EveryWhiteSpaceCharacter", kAllWhiteSpace, kBlank},
-                    TextCase{"WhiteSpaceOverLimitIsBlankFirst", std::string(70000, ' '), kBlank},
-                    TextCase{"NulOnly", std::string(1, '\0'), kNul},
-                    TextCase{"NulInside", std::string("a\0b", 3), kNul},
-                    TextCase{"NulBeyondLimit", std::string(70000, 'a') + '\0', kNul},
-                    TextCase{"ExactlyLimit", std::string(65536, 'a'), "accepted"},
-                    TextCase{"OneOverLimit", std::string(65537, 'a'), kSize},
-                    TextCase{"TwoByteCharactersAtLimit", repeated("\u00e9", 32768), "accepted"},
-                    TextCase{"TwoByteCharactersOneByteOver", repeated("\u00e9", 32768) + "a",
-                             kSize},
-                    TextCase{"SurroundingSpacesKept", "  hello \n", "accepted"},
-                    TextCase{"NextLineAndLineSeparatorAround", "\u0085x\u2028", "accepted"},
-                    TextCase{"ZeroWidthSpaceIsVisible", "\u200B", "accepted"},
-                    TextCase{"InvalidUtf8IsVisible", "\xff", "accepted"}),
+    testing::Values(
+        TextCase{"Empty", "", kBlank}, TextCase{"SpacesTabsBreaks", " \t\r\n  \n", kBlank},
+        TextCase{"EveryWhiteSpaceCharacter", kAllWhiteSpace, kBlank},
+        TextCase{"WhiteSpaceOverLimitIsBlankFirst", std::string(70000, ' '), kBlank},
+        TextCase{"NulOnly", std::string(1, '\0'), kNul},
+        TextCase{"NulInside", std::string("a\0b", 3), kNul},
+        TextCase{"NulBeyondLimit", std::string(70000, 'a') + '\0', kNul},
+        TextCase{"ExactlyLimit", std::string(65536, 'a'), "accepted"},
+        TextCase{"OneOverLimit", std::string(65537, 'a'), kSize},
+        TextCase{"TwoByteCharactersAtLimit", repeated("\u00e9", 32768), "accepted"},
+        TextCase{"TwoByteCharactersOneByteOver", repeated("\u00e9", 32768) + "a", kSize},
+        TextCase{"SurroundingSpacesKept", "  hello \n", "accepted"},
+        TextCase{"NextLineAndLineSeparatorAround", "\u0085x\u2028", "accepted"},
+        TextCase{"ZeroWidthSpaceIsVisible", "\u200B", "accepted"},
+        TextCase{"InvalidUtf8IsVisible", "\xff", "accepted"},
+        // The blank test looks at both ends first and skips white space in blocks:
+        // a visible character anywhere, at any offset into a block, still counts.
+        TextCase{"LetterBetweenLongRunsOfSpaces",
+                 std::string(1000, ' ') + "x" + std::string(1000, '\t'), "accepted"},
+        TextCase{"LetterAtTheEndOfABlock", std::string(63, ' ') + "x" + "  ", "accepted"},
+        TextCase{"LetterBetweenNoBreakSpaces",
+                 repeated("\u00a0", 300) + "x" + repeated("\u3000", 300), "accepted"},
+        TextCase{"MixedWhiteSpaceAcrossBlocks", repeated(" \u00a0\t\u2028\u3000\n", 200), kBlank},
+        TextCase{"StrayContinuationByteAtTheEnd", std::string(200, ' ') + "\x80", "accepted"},
+        TextCase{"TruncatedCharacterInTheMiddle",
+                 std::string(100, ' ') + "\xe3\x80" + std::string(100, ' '), "accepted"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(TextRuleTest, ReturnsTheSameTextUnchanged) {

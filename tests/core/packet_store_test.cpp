@@ -383,15 +383,21 @@ TEST_F(PacketStoreTest, OnlyAPrivateContainerOfThisUsersServes) {
     EXPECT_TRUE(fs::is_empty(home_ / "elsewhere"));
     fs::remove(container());
 
-    // A looser mode is tightened, and the store goes on.
+    // A looser mode is tightened, and the store goes on: by the first load that meets the
+    // container, and by every save.
     for (const fs::perms loose : {fs::perms::all, fs::perms::owner_all | fs::perms::group_read}) {
         makeContainer();
         fs::permissions(container(), loose);
         EXPECT_EQ(outcome([] { PacketStore::load(); }), "ok");
         EXPECT_EQ(fs::status(container()).permissions(), fs::perms::owner_all);
+        fs::permissions(container(), loose);
+        EXPECT_EQ(outcome([] { PacketStore::save("text"); }), "ok");
+        EXPECT_EQ(fs::status(container()).permissions(), fs::perms::owner_all);
+        fs::remove_all(container());
     }
 
     // Another user's container.
+    makeContainer();
     if (!giveAway(container())) {
         GTEST_SKIP() << "only root can hand a directory to another user";
     }
