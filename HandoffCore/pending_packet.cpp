@@ -105,9 +105,13 @@ std::size_t readerPadding() noexcept {
 PendingPacket decodePadded(std::string_view document) {
     // simdjson rejects malformed UTF-8, lone surrogate escapes, raw control characters and
     // trailing data. Of duplicate keys, the first member wins.
-    // One parser per thread keeps its buffers from load to load: no allocation, no page
-    // faults once it has seen a document of the size.
-    thread_local simdjson::dom::parser parser;
+    // One parser per thread keeps its buffers for documents of the usual size, so that the
+    // load on every layout pass allocates nothing. A large document gets a parser of its own,
+    // freed at once: its buffers are eight times the document, too much to keep for good.
+    constexpr std::size_t kKeptCapacity = 16 * 1024;
+    thread_local simdjson::dom::parser kept;
+    std::optional<simdjson::dom::parser> own;
+    simdjson::dom::parser& parser = document.size() <= kKeptCapacity ? kept : own.emplace();
     const auto root = valueOrFail(parser.parse(document.data(), document.size(), false),
                                   "The pending shared packet is not a valid JSON document.");
     const auto object =

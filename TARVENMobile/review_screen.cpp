@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPolygonF>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -27,30 +27,32 @@ QColor qColor(const Color& c) {
     return style::color(c.red, c.green, c.blue);
 }
 
-// The mark on a lime square with a black outline; the image fits the square less its inset.
+// The mark on a lime square with a black outline: a bold T whose stem is cut on a slant, in
+// its 58-unit design square, inset 10 from the badge's edge. Drawn with the painter, so the
+// app needs no vector-image library to start.
 class MarkBadge final : public QWidget {
 public:
-    explicit MarkBadge(QWidget* parent)
-        : QWidget(parent), renderer_(QStringLiteral(":/TarvenMark.svg")) {
-        setFixedSize(78, 78);
-    }
+    explicit MarkBadge(QWidget* parent) : QWidget(parent) { setFixedSize(78, 78); }
 
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
         painter.fillRect(rect(), qColor(ContentView::lime));
-        QSizeF image = renderer_.defaultSize();
-        image.scale(58, 58, Qt::KeepAspectRatio);
-        renderer_.render(
-            &painter,
-            QRectF(QPointF(10 + (58 - image.width()) / 2, 10 + (58 - image.height()) / 2), image));
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(10, 10);
+        const QPolygonF tee{{5, 6},     {53, 6},    {53, 19},   {36.5, 19},
+                            {36.5, 52}, {21.5, 52}, {21.5, 19}, {5, 19}};
+        const QPolygonF cut{{14, 38}, {44, 26}, {44, 31}, {14, 43}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(tee);
+        painter.setBrush(qColor(ContentView::lime));
+        painter.drawPolygon(cut);
+        painter.resetTransform();
         painter.setPen(QPen(Qt::black, 1.0));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
-
-private:
-    QSvgRenderer renderer_;
 };
 
 // The picker draws a strong focus ring of its own: some styles mark a focused combo box only

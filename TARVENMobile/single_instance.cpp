@@ -2,35 +2,104 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtGlobal>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tarven {
 namespace {
 
-constexpr int kTimeoutMs = 1000;
-
 // Whether the peer of a connected local socket runs as this user.
-bool peerIsThisUser(const QLocalSocket& socket) {
+bool peerIsThisUser(int fd) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                        &length) == 0 &&
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
            credentials.uid == ::getuid();
 }
+
+// The socket address of `path`, or nothing when it does not fit.
+std::optional<sockaddr_un> addressOf(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (bytes.isEmpty() || std::size_t(bytes.size()) >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    return address;
+}
+
+// One connection to the primary: it reads at most one request's worth, then closes.
+class Connection final : public QObject {
+public:
+    Connection(int fd, std::chrono::milliseconds idle, std::function<void()> raise, QObject* parent)
+        : QObject(parent), fd_(fd), raise_(std::move(raise)) {
+        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
+        // A connection that says nothing is dropped, so none can hold a slot for long.
+        QTimer::singleShot(idle, this, [this] { end(); });
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() override { ::close(fd_); }
+
+private:
+    void readSome() {
+        const auto needed = qsizetype(std::strlen(SingleInstance::request));
+        char chunk[16];
+        for (;;) {
+            const ssize_t got =
+                ::recv(fd_, chunk, std::size_t(needed + 1 - received_.size()), MSG_DONTWAIT);
+            if (got > 0) {
+                received_.append(chunk, got);
+                if (received_.size() > needed) {
+                    return end();  // more than the one request: nothing happens
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            // Exactly the one request, and nothing after it, or nothing at all happens.
+            if ((got == 0 || errno == EAGAIN) && received_ == SingleInstance::request) {
+                raise_();
+                return end();
+            }
+            if (got == 0 || errno != EAGAIN) {
+                return end();
+            }
+            return;  // the rest has not arrived yet
+        }
+    }
+    void end() {
+        if (!ended_) {
+            ended_ = true;
+            deleteLater();
+        }
+    }
+
+    int fd_;
+    std::function<void()> raise_;
+    QByteArray received_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
 SingleInstance::~SingleInstance() {
+    if (server_ >= 0) {
+        ::close(server_);
+    }
     if (lock_ >= 0) {
         ::close(lock_);
     }
@@ -67,23 +136,25 @@ bool SingleInstance::claim(const QString& path) {
 }
 
 bool SingleInstance::forward(const QString& path, std::chrono::milliseconds patience) {
-    if (path.isEmpty()) {
+    const auto address = addressOf(path);
+    if (!address) {
         return false;
     }
     // The primary may have taken its lock a moment ago and not be listening yet.
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        QLocalSocket socket;
-        socket.connectToServer(path, QIODevice::WriteOnly);
-        if (socket.waitForConnected(kTimeoutMs)) {
-            if (!peerIsThisUser(socket)) {
-                return false;
-            }
-            socket.write(request, qint64(std::strlen(request)));
-            const bool sent = socket.waitForBytesWritten(kTimeoutMs);
-            socket.disconnectFromServer();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+            const auto length = std::strlen(request);
+            const bool sent =
+                peerIsThisUser(fd) && ::send(fd, request, length, MSG_NOSIGNAL) == ssize_t(length);
+            ::close(fd);
             return sent;
         }
+        ::close(fd);
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
@@ -92,48 +163,44 @@ bool SingleInstance::forward(const QString& path, std::chrono::milliseconds pati
 }
 
 bool SingleInstance::listen(const QString& path, std::function<void()> raise) {
-    if (!claim(path)) {
+    const auto address = addressOf(path);
+    if (!address || !claim(path)) {
         return false;
     }
     raise_ = std::move(raise);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->setMaxPendingConnections(maxConnections);
-    QLocalServer::removeServer(path);  // ours to replace: the lock is held
-    if (!server_->listen(path)) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::serve);
+    ::unlink(address->sun_path);  // ours to replace: the lock is held
+    // Only this user may connect: the socket file is made without group or other access.
+    const mode_t previous = ::umask(0077);
+    const bool bound =
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+    ::umask(previous);
+    if (!bound || ::listen(fd, maxConnections) != 0) {
+        ::close(fd);
+        return false;
+    }
+    server_ = fd;
+    auto* notifier = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::serve);
     return true;
 }
 
 void SingleInstance::serve() {
-    while (auto* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (connections_ >= maxConnections || !peerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(server_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;  // none left, or out of descriptors: nothing is kept waiting on us
+        }
+        if (findChildren<Connection*>(Qt::FindDirectChildrenOnly).size() >= maxConnections ||
+            !peerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        ++connections_;
-        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
-        // A connection that says nothing is dropped, so none can hold a slot for long.
-        QTimer::singleShot(idle_, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const auto needed = qint64(std::strlen(request));
-            if (socket->bytesAvailable() < needed) {
-                return;
-            }
-            // Exactly the one request, or nothing at all happens.
-            if (socket->read(needed + 1) == QByteArray(request)) {
-                raise_();
-            }
-            socket->abort();
-            socket->deleteLater();
-        });
+        new Connection(
+            fd, idle_, [this] { raise_(); }, this);
     }
 }
 

@@ -4,8 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-
-class QLocalServer;
+#include <optional>
 
 namespace tarven {
 
@@ -51,8 +50,7 @@ private:
 
     std::chrono::milliseconds idle_;
     int lock_ = -1;
-    int connections_ = 0;
-    QLocalServer* server_ = nullptr;
+    int server_ = -1;
     std::function<void()> raise_;
 };
 

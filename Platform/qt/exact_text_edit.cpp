@@ -57,8 +57,17 @@ QString documentText(QTextDocument* document, int from, int to) {
 }  // namespace
 
 ExactTextEdit::ExactTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    new MarkHighlighter(document());
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::applyChange);
+}
+
+void ExactTextEdit::showMarks() {
+    // Made only once there is a mark to shade: a highlighter lays out every block of the text,
+    // which a long text without marks need not pay for.
+    if (highlighter_ == nullptr) {
+        applying_ = true;
+        highlighter_ = new MarkHighlighter(document());
+        applying_ = false;
+    }
 }
 
 bool ExactTextEdit::isHidden(char32_t c) {
@@ -106,9 +115,13 @@ QString ExactTextEdit::shown(const QString& exact) {
 
 void ExactTextEdit::setExactText(const std::string& text) {
     exact_ = QString::fromStdString(text);
+    const QString marked = shown(exact_);
     applying_ = true;
-    setPlainText(shown(exact_));
+    setPlainText(marked);
     applying_ = false;
+    if (marked != exact_) {
+        showMarks();
+    }
 }
 
 void ExactTextEdit::applyChange(int position, int removed, int added) {
@@ -132,6 +145,7 @@ void ExactTextEdit::applyChange(int position, int removed, int added) {
     // What was typed or pasted may hold hidden characters: they show as marks from now on.
     const QString marks = shown(inserted);
     if (marks != inserted) {
+        showMarks();
         applying_ = true;
         QTextCursor cursor(doc);
         cursor.joinPreviousEditBlock();

@@ -40,8 +40,10 @@ protected:
 
 private:
     void applyChange(int position, int removed, int added);
+    void showMarks();
 
     QString exact_;
+    QObject* highlighter_ = nullptr;
     bool applying_ = false;
 };
 

@@ -105,7 +105,9 @@ private slots:
         QTRY_VERIFY(std::count_if(hoard.begin(), hoard.end(), [](const auto& socket) {
                         return socket->state() == QLocalSocket::UnconnectedState;
                     }) >= 50 - SingleInstance::maxConnections);
-        QVERIFY(first.findChildren<QLocalSocket*>().size() <= SingleInstance::maxConnections);
+        // Served at once: the connections plus the listening socket's notifier.
+        QVERIFY(first.findChildren<QObject*>(Qt::FindDirectChildrenOnly).size() <=
+                SingleInstance::maxConnections + 1);
         // The silent ones are dropped, and a later start still gets through.
         QTRY_VERIFY(std::all_of(hoard.begin(), hoard.end(), [](const auto& socket) {
             return socket->state() == QLocalSocket::UnconnectedState;
