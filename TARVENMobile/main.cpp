@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <string>
 
+#include "activation.h"
 #include "build_config.h"
 #include "command_line.h"
 #include "qt_main_queue.h"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     const QString instancePath = tarven::SingleInstance::socketPath(desktopId);
     tarven::SingleInstance instance;
     if (!instancePath.isEmpty() && !instance.claim(instancePath)) {
-        return tarven::SingleInstance::forward(instancePath) ? 0 : 1;
+        const QByteArray token = tarven::activation::launchToken().toUtf8();
+        return tarven::SingleInstance::forward(instancePath, token.toStdString()) ? 0 : 1;
     }
 
     tarven::QtMainQueue queue;
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     tarven::QtURLOpener urlOpener;
     tarven::TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, urlOpener}, scenes);
     app.openWindow();
-    instance.listen(instancePath, [&app] { app.raise(); });
+    instance.listen(instancePath,
+                    [&app](const std::string& token) { app.raise(QString::fromStdString(token)); });
     QApplication::exec();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,10 +40,31 @@ std::optional<sockaddr_un> addressOf(const QString& path) {
     return address;
 }
 
+// The longest request: the word, a space, the longest token and the line feed.
+constexpr std::size_t kMaxRequest =
+    SingleInstance::requestWord.size() + 1 + SingleInstance::maxTokenLength + 1;
+
+// The token a whole request carries: empty for "raise\n", nothing for anything but a request.
+std::optional<std::string> tokenOf(std::string_view received) {
+    if (!received.ends_with('\n') || !received.starts_with(SingleInstance::requestWord)) {
+        return std::nullopt;
+    }
+    std::string_view rest = received.substr(SingleInstance::requestWord.size());
+    rest.remove_suffix(1);
+    if (rest.empty()) {
+        return std::string();
+    }
+    if (!rest.starts_with(' ') || !SingleInstance::isValidToken(rest.substr(1))) {
+        return std::nullopt;
+    }
+    return std::string(rest.substr(1));
+}
+
 // One connection to the primary: it reads at most one request's worth, then closes.
 class Connection final : public QObject {
 public:
-    Connection(int fd, std::chrono::milliseconds idle, std::function<void()> raise, QObject* parent)
+    Connection(int fd, std::chrono::milliseconds idle,
+               std::function<void(const std::string&)> raise, QObject* parent)
         : QObject(parent), fd_(fd), raise_(std::move(raise)) {
         auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
@@ -55,27 +77,29 @@ public:
 
 private:
     void readSome() {
-        const auto needed = qsizetype(std::strlen(SingleInstance::request));
-        char chunk[16];
+        char chunk[64];
         for (;;) {
-            const ssize_t got =
-                ::recv(fd_, chunk, std::size_t(needed + 1 - received_.size()), MSG_DONTWAIT);
+            const std::size_t room = kMaxRequest + 1 - std::size_t(received_.size());
+            const ssize_t got = ::recv(fd_, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
             if (got > 0) {
                 received_.append(chunk, got);
-                if (received_.size() > needed) {
-                    return end();  // more than the one request: nothing happens
+                if (std::size_t(received_.size()) > kMaxRequest) {
+                    return end();  // longer than any request: nothing happens
                 }
                 continue;
             }
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            // Exactly the one request, and nothing after it, or nothing at all happens.
-            if ((got == 0 || errno == EAGAIN) && received_ == SingleInstance::request) {
-                raise_();
+            const bool ended = got == 0;
+            const bool waiting = got < 0 && errno == EAGAIN;
+            // Exactly one request, and nothing after it, or nothing at all happens.
+            const auto token = tokenOf(std::string_view(received_.constData(), received_.size()));
+            if ((ended || waiting) && token) {
+                raise_(*token);
                 return end();
             }
-            if (got == 0 || errno != EAGAIN) {
+            if (!waiting || received_.endsWith('\n')) {
                 return end();
             }
             return;  // the rest has not arrived yet
@@ -89,7 +113,7 @@ private:
     }
 
     int fd_;
-    std::function<void()> raise_;
+    std::function<void(const std::string&)> raise_;
     QByteArray received_;
     bool ended_ = false;
 };
@@ -135,7 +159,13 @@ bool SingleInstance::claim(const QString& path) {
     return true;
 }
 
-bool SingleInstance::forward(const QString& path, std::chrono::milliseconds patience) {
+bool SingleInstance::isValidToken(std::string_view token) {
+    return !token.empty() && token.size() <= maxTokenLength &&
+           std::ranges::all_of(token, [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+bool SingleInstance::forward(const QString& path, std::string_view token,
+                             std::chrono::milliseconds patience) {
     const auto address = addressOf(path);
     if (!address) {
         return false;
@@ -148,9 +178,14 @@ bool SingleInstance::forward(const QString& path, std::chrono::milliseconds pati
             return false;
         }
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-            const auto length = std::strlen(request);
-            const bool sent =
-                peerIsThisUser(fd) && ::send(fd, request, length, MSG_NOSIGNAL) == ssize_t(length);
+            std::string request(requestWord);
+            if (isValidToken(token)) {
+                request += ' ';
+                request += token;
+            }
+            request += '\n';
+            const bool sent = peerIsThisUser(fd) && ::send(fd, request.data(), request.size(),
+                                                           MSG_NOSIGNAL) == ssize_t(request.size());
             ::close(fd);
             return sent;
         }
@@ -162,7 +197,8 @@ bool SingleInstance::forward(const QString& path, std::chrono::milliseconds pati
     }
 }
 
-bool SingleInstance::listen(const QString& path, std::function<void()> raise) {
+bool SingleInstance::listen(const QString& path,
+                            std::function<void(const std::string& token)> raise) {
     const auto address = addressOf(path);
     if (!address || !claim(path)) {
         return false;
@@ -200,7 +236,7 @@ void SingleInstance::serve() {
             continue;
         }
         new Connection(
-            fd, idle_, [this] { raise_(); }, this);
+            fd, idle_, [this](const std::string& token) { raise_(token); }, this);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeySequence>
 
+#include "activation.h"
 #include "qt_scenes.h"
 #include "review_window.h"
 
@@ -27,17 +28,13 @@ ReviewWindow* TARVENMobileApp::openWindow() {
     return window;
 }
 
-void TARVENMobileApp::raise() {
+void TARVENMobileApp::raise(const QString& token) {
     std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
     if (windows_.empty()) {
         openWindow();
         return;
     }
-    ReviewWindow* window = windows_.back();
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    activation::activate(*windows_.back(), token);
 }
 
 }  // namespace tarven

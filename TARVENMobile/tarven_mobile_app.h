@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <vector>
 
 #include "content_view.h"
@@ -20,9 +21,9 @@ public:
 
     // Opens and shows a new review window with fresh state; it deletes itself when closed.
     ReviewWindow* openWindow();
-    // Brings the most recently opened window to the front, changing nothing in it; opens one
-    // if none is left.
-    void raise();
+    // Brings the most recently opened window to the front with the launcher's activation
+    // `token`, changing nothing in it; opens one if none is left.
+    void raise(const QString& token = {});
 
 private:
     ReviewServices services_;
