@@ -4,6 +4,7 @@
 #include "activation.h"
 #include "build_config.h"
 #include "command_line.h"
+#include "native_platform.h"
 #include "qt_main_queue.h"
 #include "qt_pasteboard.h"
 #include "qt_scenes.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     }
     // Nothing is logged: the status line is the one place outcomes are reported.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    tarven::preferNativeWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARVEN"));
     const QString desktopId = QString::fromUtf8(tarven::config::baseIdentifier.data(),

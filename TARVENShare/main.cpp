@@ -7,6 +7,7 @@
 #include "build_config.h"
 #include "command_line.h"
 #include "extension_host.h"
+#include "native_platform.h"
 #include "qt_main_queue.h"
 #include "share_view_controller.h"
 #include "standard_streams.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     }
     // Nothing is logged: the exit protocol is all this program prints.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    tarven::preferNativeWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TARVEN"));
     QApplication::setDesktopFileName(

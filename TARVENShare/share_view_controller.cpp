@@ -116,6 +116,12 @@ void ShareViewController::loadSelectedText() {
                     self->presentReview(kUnreadablePrefix + describe(error), false);
                     return;
                 }
+                // An empty string is what an empty selection gives: nothing was shared.
+                if (item && std::holds_alternative<std::string>(*item) &&
+                    std::get<std::string>(*item).empty()) {
+                    self->presentReview(kNothingShared, false);
+                    return;
+                }
                 const auto text = acceptedText(item);
                 self->presentReview(text ? *text : kRefused, text.has_value());
             });

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "standard_streams.h"
+#include "wayland_selection.h"
 
 namespace tarven {
 namespace {
@@ -61,15 +62,35 @@ private:
     std::size_t limit_;
 };
 
-// The desktop's primary selection, read on the main thread when loaded.
+// The desktop's primary selection. On X11 it is read on the main thread when loaded; on
+// Wayland once the sheet has the keyboard focus, bounded like standard input.
 class SelectionProvider final : public PlainTextProvider {
 public:
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        const auto unavailable = [] {
+            return std::make_exception_ptr(
+                std::runtime_error("This desktop offers no selected text to other programs."));
+        };
+        if (WaylandSelection::active()) {
+            WaylandSelection::read(
+                ExtensionHost::stdinReadLimit, 2000,
+                [completion = std::move(completion), unavailable](std::optional<std::string> text,
+                                                                  const std::exception_ptr& error) {
+                    if (error) {
+                        completion(std::nullopt, error);
+                    } else if (!text) {
+                        completion(std::nullopt, unavailable());
+                    } else if (text->empty()) {
+                        completion(std::string(), nullptr);  // no selected plain text
+                    } else {
+                        completion(DataItem{std::move(*text)}, nullptr);
+                    }
+                });
+            return;
+        }
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection()) {
-            completion(std::nullopt,
-                       std::make_exception_ptr(std::runtime_error(
-                           "This desktop offers no selected text to other programs.")));
+            completion(std::nullopt, unavailable());
             return;
         }
         completion(clipboard->text(QClipboard::Selection).toStdString(), nullptr);

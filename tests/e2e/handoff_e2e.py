@@ -15,6 +15,9 @@ import time
 import pyatspi
 from PIL import ImageGrab
 
+from e2e_support import (app_with, check, failures, find, press, showing, status_of, text_of,
+                         wait_for, walk)
+
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 WORK = os.environ["TARVEN_E2E_WORK"]
 BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
@@ -33,72 +36,6 @@ URL_RULE = ("Only valid exact HTTPS links on official destination hosts are acce
             "credentials or nonstandard ports.")
 STRACE = ["strace", "-f", "-y", "-qq", "-s", "1000000", "-e", "signal=none", "-e",
           "trace=socket,connect,openat,creat,write,writev,pwrite64,pwritev,rename,renameat,renameat2"]
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(predicate, what, timeout=20.0):
-    """Polls the accessibility tree or the file system until `predicate` holds."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            value = predicate()
-        except Exception:  # the tree changes under our feet while widgets come and go
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def app_with(button_name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and find(app, "push button", button_name):
-            return app
-    return None
-
-
-def find(root, role, name=None):
-    for node in walk(root):
-        if node.getRoleName() == role and (name is None or node.name == name):
-            return node
-    return None
-
-
-def showing(node):
-    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def press(root, name):
-    button = find(root, "push button", name)
-    button.queryAction().doAction(0)
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def status_of(root):
-    bar = find(root, "status bar")
-    return bar.name if bar is not None else None
-
 
 def xdo(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,

@@ -186,8 +186,19 @@ private slots:
         QTest::newRow("URL") << 2 << bytes("file:///home/me/notes.txt") << false;
         QTest::newRow("rich text") << 3 << bytes("<b>bold</b>") << false;
         QTest::newRow("no item, no error") << 4 << QByteArray() << false;
-        QTest::newRow("empty string") << 0 << QByteArray() << true;
+        QTest::newRow("blank string") << 0 << bytes(" ") << true;
         QTest::newRow("blank data") << 1 << bytes(" \n\t") << true;
+    }
+
+    // An empty selection is no selected text at all: the sheet says so, never shows an empty
+    // editor without a word.
+    void anEmptySelectionIsNothingShared() {
+        const auto r = shareLoading(std::string());
+        QCOMPARE(r->shownText(), kNothingShared);
+        r->type(QStringLiteral("typed over"));
+        r->press("saveButton");
+        QCOMPARE(r->status(), kCannotSave);
+        QVERIFY(!r->fileWritten());
     }
     void loadCheck() {
         QFETCH(int, kind);

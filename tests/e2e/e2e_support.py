@@ -1,0 +1,70 @@
+"""What both end-to-end runs share: checks, waits and the accessibility tree."""
+
+import time
+
+import pyatspi
+
+failures = []  # what failed, for the exit status
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(predicate, what, timeout=20.0):
+    """Polls the accessibility tree or the file system until `predicate` holds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            value = predicate()
+        except Exception:  # the tree changes under our feet while widgets come and go
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    raise SystemExit("timed out waiting for " + what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def app_with(button_name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and find(app, "push button", button_name):
+            return app
+    return None
+
+
+def find(root, role, name=None):
+    for node in walk(root):
+        if node.getRoleName() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def showing(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def press(root, name):
+    button = find(root, "push button", name)
+    button.queryAction().doAction(0)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def status_of(root):
+    bar = find(root, "status bar")
+    return bar.name if bar is not None else None
