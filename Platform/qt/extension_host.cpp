@@ -34,26 +34,11 @@ public:
     // the main thread; it stops at the limit whatever the writer does.
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         std::thread([fd = fd_, limit = limit_, completion = std::move(completion)] {
-            std::string bytes(limit, '\0');
-            std::size_t length = 0;
-            while (length < limit) {
-                const ssize_t got = ::read(fd, bytes.data() + length, limit - length);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got < 0) {
-                    completion(std::nullopt,
-                               std::make_exception_ptr(std::system_error(
-                                   errno, std::generic_category(), "Standard input failed")));
-                    return;
-                }
-                if (got == 0) {
-                    break;
-                }
-                length += static_cast<std::size_t>(got);
+            try {
+                completion(DataItem{readAtMost(fd, limit, "Standard input failed")}, nullptr);
+            } catch (const std::system_error&) {
+                completion(std::nullopt, std::current_exception());
             }
-            bytes.resize(length);
-            completion(DataItem{std::move(bytes)}, nullptr);
         }).detach();
     }
 

@@ -20,6 +20,7 @@
 #include <wayland-client.h>
 
 #include "primary-selection-unstable-v1-client-protocol.h"
+#include "standard_streams.h"
 
 namespace tarven {
 namespace {
@@ -113,21 +114,15 @@ public:
         wl_display_flush(display_);
         ::close(pipe[1]);
         std::thread([fd = pipe[0], limit = limit_, done = done_] {
-            std::string bytes(limit, '\0');
-            std::size_t length = 0;
-            while (length < limit) {
-                const ssize_t got = ::read(fd, bytes.data() + length, limit - length);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got <= 0) {
-                    break;
-                }
-                length += std::size_t(got);
+            std::optional<std::string> bytes;
+            std::exception_ptr error;
+            try {
+                bytes = readAtMost(fd, limit, "The selected text could not be read");
+            } catch (const std::system_error&) {
+                error = std::current_exception();
             }
             ::close(fd);  // an endless writer now meets a closed pipe
-            bytes.resize(length);
-            done(std::move(bytes), nullptr);
+            done(std::move(bytes), error);
         }).detach();
     }
 

@@ -359,32 +359,19 @@ private slots:
         QCOMPARE(checked, 8);  // editor, load, delete, picker, URL field, three actions
     }
 
-    void everyTextReadsUnderAnyTheme_data() {
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
-        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
-        QTest::newRow("Windows, a dark palette") << "Windows" << true;
-    }
+    void everyTextReadsUnderAnyTheme_data() { test::addThemeRows(); }
     void everyTextReadsUnderAnyTheme() {
         QFETCH(QString, style);
         QFETCH(bool, dark);
-        QApplication::setStyle(QStyleFactory::create(style));
-        const test::ApplicationPalette palette(dark ? test::darkPalette()
-                                                    : QApplication::style()->standardPalette());
+        const test::Theme theme(style, dark);
         Harness h;
         PacketStore::save("Loaded text to read");
         h.open();
-        for (QWidget* widget : test::textWidgets(*h.window)) {
+        const QStringList unreadable = test::unreadableTexts(*h.window, [&](QWidget* widget) {
             h.window->findChild<QScrollArea*>()->ensureWidgetVisible(widget);
             Harness::settle();
-            const double ratio = test::textContrast(test::onScreen(*h.window, *widget));
-            QVERIFY2(ratio >= 4.5,
-                     qPrintable(QStringLiteral("%1 %2: %3:1")
-                                    .arg(widget->metaObject()->className(), widget->objectName())
-                                    .arg(ratio, 0, 'f', 2)));
-        }
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        });
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
     }
 
     void theKeyboardAloneWorksTheScreen() {

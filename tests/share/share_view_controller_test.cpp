@@ -414,31 +414,17 @@ private slots:
         QCOMPARE(PacketStore::load()->text, std::string("saved by Return"));
     }
 
-    void everyTextReadsUnderAnyTheme_data() {
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("Fusion, its own palette") << "Fusion" << false;
-        QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
-        QTest::newRow("Windows, a dark palette") << "Windows" << true;
-    }
+    void everyTextReadsUnderAnyTheme_data() { test::addThemeRows(); }
     void everyTextReadsUnderAnyTheme() {
         QFETCH(QString, style);
         QFETCH(bool, dark);
-        QApplication::setStyle(QStyleFactory::create(style));
-        const test::ApplicationPalette palette(dark ? test::darkPalette()
-                                                    : QApplication::style()->standardPalette());
+        const test::Theme theme(style, dark);
         const auto r = shareLoading(std::string("Shared text to read"));
         QWidget* view = r->controller.get();
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        for (QWidget* widget : test::textWidgets(*view)) {
-            const double ratio = test::textContrast(test::onScreen(*view, *widget));
-            QVERIFY2(ratio >= 4.5,
-                     qPrintable(QStringLiteral("%1 %2: %3:1")
-                                    .arg(widget->metaObject()->className(), widget->objectName())
-                                    .arg(ratio, 0, 'f', 2)));
-        }
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QStringList unreadable = test::unreadableTexts(*view);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
     }
 
     void assistiveTechnologyHearsADialogAndItsStatus() {

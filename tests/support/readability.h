@@ -10,10 +10,14 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QStyleFactory>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tarven::test {
@@ -105,12 +109,39 @@ public:
 private:
     static void apply(const QPalette& palette) {
         QApplication::setPalette(palette);
-        for (const char* kind : {"QAbstractButton", "QPushButton", "QLabel", "QLineEdit",
-                                 "QTextEdit", "QTextControl", "QPlainTextEdit", "QComboBox",
-                                 "QAbstractItemView", "QMenu"}) {
+        for (const char* kind :
+             {"QAbstractButton", "QPushButton", "QLabel", "QLineEdit", "QTextEdit", "QTextControl",
+              "QPlainTextEdit", "QComboBox", "QAbstractItemView", "QMenu"}) {
             QApplication::setPalette(palette, kind);
         }
     }
+};
+
+// The themes every window must read under: a style and the palette it is given.
+inline void addThemeRows() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("Fusion, its own palette") << "Fusion" << false;
+    QTest::newRow("Fusion, a dark palette") << "Fusion" << true;
+    QTest::newRow("Windows, a dark palette") << "Windows" << true;
+}
+
+// Puts the application under one theme row's style and palette for a test's scope.
+class Theme {
+public:
+    Theme(const QString& style, bool dark) {
+        QApplication::setStyle(QStyleFactory::create(style));
+        palette_.emplace(dark ? darkPalette() : QApplication::style()->standardPalette());
+    }
+    Theme(const Theme&) = delete;
+    Theme& operator=(const Theme&) = delete;
+    ~Theme() {
+        palette_.reset();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+private:
+    std::optional<ApplicationPalette> palette_;
 };
 
 // Every widget in `window` that shows text of its own, with something in it to measure.
@@ -138,6 +169,25 @@ inline QImage onScreen(QWidget& window, QWidget& widget) {
     const QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
     return whole.copy(
         QRect(area.topLeft() * whole.devicePixelRatio(), area.size() * whole.devicePixelRatio()));
+}
+
+// The text widgets of `window` whose text reads below 4.5:1, each with its ratio; `reveal`
+// scrolls a widget into view first, where the window scrolls.
+inline QStringList unreadableTexts(QWidget& window,
+                                   const std::function<void(QWidget*)>& reveal = {}) {
+    QStringList unreadable;
+    for (QWidget* widget : textWidgets(window)) {
+        if (reveal) {
+            reveal(widget);
+        }
+        const double ratio = textContrast(onScreen(window, *widget));
+        if (ratio < 4.5) {
+            unreadable << QStringLiteral("%1 %2: %3:1")
+                              .arg(widget->metaObject()->className(), widget->objectName())
+                              .arg(ratio, 0, 'f', 2);
+        }
+    }
+    return unreadable;
 }
 
 }  // namespace tarven::test
