@@ -163,8 +163,10 @@ QWidget* ReviewScreen::editorBox() {
     QPalette clear;
     clear.setBrush(QPalette::Base, Qt::transparent);
     editor_->setPalette(clear);
-    connect(editor_, &ExactTextEdit::exactTextChanged, this,
-            [this] { view_.setText(editor_->exactText()); });
+    connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
+        shownText_ = editor_->exactText();
+        view_.setText(shownText_);
+    });
     auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));
     box->setObjectName(QStringLiteral("editorBox"));
     return box;
@@ -248,8 +250,9 @@ void ReviewScreen::focusEditor() {
 void ReviewScreen::render() {
     const ReviewState& state = view_.state();
     applying_ = true;
-    if (state.text != editor_->exactText()) {
-        editor_->setExactText(state.text);
+    if (state.text != shownText_) {
+        shownText_ = state.text;
+        editor_->setExactText(shownText_);
     }
     if (picker_->currentIndex() != state.destination) {
         picker_->setCurrentIndex(state.destination);

@@ -48,6 +48,7 @@ private:
     QComboBox* picker_ = nullptr;
     QLineEdit* urlField_ = nullptr;
     QLabel* status_ = nullptr;
+    std::string shownText_;  // what the editor holds, kept so a re-render need not ask it
     std::string shownURL_;
     bool applying_ = false;
 };

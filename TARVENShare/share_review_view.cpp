@@ -75,8 +75,10 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     editor_->setMinimumHeight(240);
     // Tab moves on to the next control; a pasted tab still lands in the text.
     editor_->setTabChangesFocus(true);
-    connect(editor_, &ExactTextEdit::exactTextChanged, this,
-            [this] { store_->write([&](ShareReviewState& s) { s.text = editor_->exactText(); }); });
+    connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
+        shownText_ = editor_->exactText();
+        store_->write([&](ShareReviewState& s) { s.text = shownText_; });
+    });
     auto* box = new style::OutlinedBox(editor_, 8, paper());
     box->setObjectName(QStringLiteral("editorBox"));
     column_->addWidget(box, 1);
@@ -119,8 +121,9 @@ void ShareReviewView::saveFlow() {
 
 void ShareReviewView::render() {
     const ShareReviewState& s = state();
-    if (s.text != editor_->exactText()) {
-        editor_->setExactText(s.text);
+    if (s.text != shownText_) {
+        shownText_ = s.text;
+        editor_->setExactText(shownText_);
     }
     const QString status = QString::fromStdString(s.status);
     if (status_->text() != status) {

@@ -50,6 +50,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     ExactTextEdit* editor_ = nullptr;
     QLabel* status_ = nullptr;
+    std::string shownText_;  // what the editor holds, kept so a re-render need not ask it
 };
 
 }  // namespace tarven
