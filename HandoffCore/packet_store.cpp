@@ -220,10 +220,13 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
-void lockWriteAndSync(int fd, std::string_view document) {
+void lock(int fd) {
     if (sys::flock(fd, LOCK_EX) != 0) {
         throwSystemError("Could not lock the pending shared packet");
     }
+}
+
+void writeAndSync(int fd, std::string_view document) {
     writeAll(fd, document);
     if (sys::fsync(fd) != 0) {
         throwSystemError("Could not write the pending shared packet");
@@ -252,7 +255,8 @@ std::optional<TemporaryFile> writeUnnamed(const std::string& directory, std::str
         }
         throwSystemError("Could not create the pending shared packet");
     }
-    lockWriteAndSync(file.get(), document);
+    lock(file.get());
+    writeAndSync(file.get(), document);
     const std::string handle = "/proc/self/fd/" + std::to_string(file.get());
     TemporaryFile temporary(temporaryName(directory));
     if (sys::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, temporary.path().c_str(),
@@ -281,9 +285,7 @@ TemporaryFile writeNamed(const std::string& directory, std::string_view document
             temporary.release();  // not ours: O_EXCL refused it
             throwSystemError("Could not create the pending shared packet");
         }
-        if (sys::flock(file.get(), LOCK_EX) != 0) {
-            throwSystemError("Could not lock the pending shared packet");
-        }
+        lock(file.get());
         struct stat info {};
         if (sys::fstat(file.get(), &info) != 0) {
             throwSystemError("Could not create the pending shared packet");
@@ -292,7 +294,7 @@ TemporaryFile writeNamed(const std::string& directory, std::string_view document
             temporary.release();  // already gone
             continue;
         }
-        lockWriteAndSync(file.get(), document);
+        writeAndSync(file.get(), document);
         return temporary;
     }
 }
