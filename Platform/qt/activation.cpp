@@ -94,10 +94,7 @@ void activate(QWidget& window, const QString& token) {
     if (wayland) {
         qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
     }
-    window.activateWindow();
-    if (QWindow* handle = window.windowHandle()) {
-        handle->requestActivate();
-    }
+    window.activateWindow();  // the window's requestActivate(), which takes the token
     if (wayland) {
         qunsetenv("XDG_ACTIVATION_TOKEN");
     }
