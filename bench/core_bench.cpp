@@ -20,10 +20,10 @@
 #include <simdjson.h>
 #include <boost/url/parse.hpp>
 
-#include "packet_error.h"
-#include "packet_policy.h"
-#include "packet_store.h"
-#include "pending_packet.h"
+#include "core/packet_error.h"
+#include "core/packet_policy.h"
+#include "core/packet_store.h"
+#include "core/pending_packet.h"
 
 namespace {
 

@@ -8,19 +8,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fake_platform.h"
-#include "packet_policy.h"
-#include "packet_store.h"
-#include "qt_main_queue.h"
-#include "review_screen.h"
-#include "review_window.h"
+#include "app/review_screen.h"
+#include "app/review_window.h"
+#include "core/packet_policy.h"
+#include "core/packet_store.h"
+#include "platform/fakes/fake_platform.h"
+#include "platform/qt/qt_main_queue.h"
 
 namespace {
 
 using namespace tarven;
 
 std::string englishText(std::size_t bytes) {
-    const std::string line = "The quick brown fox reviews every line before it leaves the device.\n";
+    const std::string line =
+        "The quick brown fox reviews every line before it leaves the device.\n";
     std::string text;
     while (text.size() + line.size() <= bytes) {
         text += line;
@@ -117,8 +118,8 @@ BENCHMARK(BM_TypeIntoReviewEditor64KiB);
 BENCHMARK(BM_TypeIntoBareEditor64KiB);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pending_packet.h"
+#include "core/pending_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view document(reinterpret_cast<const char*>(data), size);

@@ -43,9 +43,9 @@ run() {  # label title stdin program...
 }
 for _ in $(seq "$rounds"); do
   run bare PerfQtReview "$work/text64k.txt" "$work/bare-review"
-  run share "Review handoff" "$work/text64k.txt" "$build/TARVENShare/tarven-share"
+  run share "Review handoff" "$work/text64k.txt" "$build/src/share/tarven-share"
   run bare PerfQtReview "$work/text64k.txt" "$work/bare-review"
-  run app TARVEN - "$build/TARVENMobile/tarven"
+  run app TARVEN - "$build/src/app/tarven"
 done
 
 python3 - "$work/runs" <<'PY'

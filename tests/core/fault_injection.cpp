@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "system_calls.h"
+#include "core/system_calls.h"
 
 namespace tarven::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "packet_policy.h"
+#include "core/packet_policy.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "packet_error.h"
+#include "core/packet_error.h"
 
 namespace tarven {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "packet_store.h"
-#include "store_fixture.h"
+#include "core/packet_store.h"
+#include "support/store_fixture.h"
 
 namespace tarven {
 namespace {

@@ -1,4 +1,4 @@
-#include "packet_store.h"
+#include "core/packet_store.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "build_config.h"
+#include "core/build_config.h"
+#include "core/packet_error.h"
+#include "core/packet_policy.h"
 #include "fault_injection.h"
-#include "packet_error.h"
-#include "packet_policy.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 namespace tarven {
 namespace {

@@ -1,4 +1,4 @@
-#include "pending_packet.h"
+#include "core/pending_packet.h"
 
 #include <bit>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "packet_policy.h"
-#include "packet_store.h"
+#include "core/packet_policy.h"
+#include "core/packet_store.h"
 
 namespace tarven {
 namespace {

@@ -1,4 +1,4 @@
-#include "extension_host.h"
+#include "platform/qt/extension_host.h"
 
 #include <csignal>
 #include <future>

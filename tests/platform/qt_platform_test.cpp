@@ -13,10 +13,10 @@
 #include <sys/resource.h>
 #include <csignal>
 
-#include "qt_main_queue.h"
-#include "qt_pasteboard.h"
-#include "qt_scenes.h"
-#include "qt_share_sheet.h"
+#include "platform/qt/qt_main_queue.h"
+#include "platform/qt/qt_pasteboard.h"
+#include "platform/qt/qt_scenes.h"
+#include "platform/qt/qt_share_sheet.h"
 
 namespace tarven {
 

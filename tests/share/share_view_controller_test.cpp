@@ -1,4 +1,4 @@
-#include "share_view_controller.h"
+#include "share/share_view_controller.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,13 +14,13 @@
 #include <memory>
 #include <thread>
 
-#include "build_config.h"
-#include "fake_extension_context.h"
-#include "fake_platform.h"
-#include "packet_store.h"
-#include "qt_store_home.h"
-#include "readability.h"
-#include "share_review_view.h"
+#include "core/build_config.h"
+#include "core/packet_store.h"
+#include "platform/fakes/fake_extension_context.h"
+#include "platform/fakes/fake_platform.h"
+#include "share/share_review_view.h"
+#include "support/qt_store_home.h"
+#include "support/readability.h"
 
 namespace tarven {
 

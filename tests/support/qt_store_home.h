@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-#include "packet_store.h"
+#include "core/packet_store.h"
 
 namespace tarven::test {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "packet_store.h"
+#include "core/packet_store.h"
 
 namespace tarven::test {
 

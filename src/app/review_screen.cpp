@@ -1,0 +1,272 @@
+#include "app/review_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPolygonF>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "core/packet_policy.h"
+#include "ui/accessibility.h"
+#include "ui/exact_text_edit.h"
+#include "ui/review_style.h"
+
+namespace tarven {
+namespace {
+
+using style::label;
+using style::TextStyle;
+
+QColor qColor(const Color& c) {
+    return style::color(c.red, c.green, c.blue);
+}
+
+// The mark on a lime square with a black outline: a bold T whose stem is cut on a slant, in
+// its 58-unit design square, inset 10 from the badge's edge. Drawn with the painter, so the
+// app needs no vector-image library to start.
+class MarkBadge final : public QWidget {
+public:
+    explicit MarkBadge(QWidget* parent) : QWidget(parent) { setFixedSize(78, 78); }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), qColor(ContentView::lime));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(10, 10);
+        const QPolygonF tee{{5, 6},     {53, 6},    {53, 19},   {36.5, 19},
+                            {36.5, 52}, {21.5, 52}, {21.5, 19}, {5, 19}};
+        const QPolygonF cut{{14, 38}, {44, 26}, {44, 31}, {14, 43}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(tee);
+        painter.setBrush(qColor(ContentView::lime));
+        painter.drawPolygon(cut);
+        painter.resetTransform();
+        painter.setPen(QPen(Qt::black, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+// The picker draws a strong focus ring of its own: some styles mark a focused combo box only
+// faintly, or only after a Tab.
+class DestinationPicker final : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        }
+    }
+};
+
+}  // namespace
+
+ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent), view_(view) {
+    column_ = new QVBoxLayout(this);
+    column_->setSpacing(16);
+    column_->setContentsMargins(22, 22, 22, 22);
+
+    QFont wordmarkFont = QWidget::font();
+    wordmarkFont.setPixelSize(40);  // fixed: it does not follow the user's text size
+    wordmarkFont.setWeight(QFont::Black);
+
+    column_->addWidget(markBadge(), 0, Qt::AlignLeft);
+    column_->addWidget(label(QStringLiteral("TARVEN"), wordmarkFont, "wordmark", false));
+    column_->addWidget(label(tr("MOBILE NATIVE PILOT  /  THIS DEVICE ONLY"),
+                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
+    column_->addWidget(label(tr("Review a handoff"), style::font(TextStyle::title, QFont::Bold),
+                             "heading", false));
+    column_->addWidget(
+        label(tr("Use Share from another app to select plain text, the App Shortcut to open "
+                 "review, or type here. Nothing is captured, pasted or sent automatically."),
+              style::font(TextStyle::body), "explanation", true));
+    column_->addWidget(editorBox());
+    column_->addWidget(buttonRow());
+    column_->addWidget(destinationPicker());
+
+    urlField_ = new QLineEdit;
+    urlField_->setObjectName(QStringLiteral("exactURLField"));
+    urlField_->setPlaceholderText(tr("Optional exact official HTTPS conversation URL"));
+    urlField_->setAccessibleName(urlField_->placeholderText());
+    // What was typed is what is checked and opened: the field never cuts a URL short.
+    urlField_->setMaxLength(std::numeric_limits<int>::max());
+    urlField_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
+                                   Qt::ImhNoPredictiveText);
+    // Any change counts, typed or made through assistive technology; re-renders are skipped.
+    connect(urlField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (applying_) {
+            return;
+        }
+        shownURL_ = text.toStdString();
+        view_.setExactURL(shownURL_);
+    });
+    column_->addWidget(urlField_);
+
+    status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    accessibility::setRole(*status_, accessibility::Role::status);
+    column_->addWidget(status_);
+
+    // Action titles are shown verbatim, never translated.
+    column_->addWidget(actionButton(QStringLiteral("Share reviewed text"), true,
+                                    [this] { view_.shareReviewed(); }));
+    column_->addWidget(actionButton(QStringLiteral("Open official destination only"), false,
+                                    [this] { view_.openDestination(false); }));
+    column_->addWidget(actionButton(QStringLiteral("Copy text and open destination"), false,
+                                    [this] { view_.openDestination(true); }));
+    column_->addWidget(
+        label(tr("Share opens the iOS system share sheet. Open uses only an allowlisted official "
+                 "HTTPS destination. You complete any paste or send yourself. A shortcut opens "
+                 "this app; it is not a global desktop hotkey."),
+              style::font(TextStyle::footnote), "footnote", true));
+
+    // The state can outlive this widget: an open request's callback keeps it to write the
+    // status after the window has closed.
+    view_.store().setRenderer([screen = QPointer<ReviewScreen>(this)] {
+        if (screen != nullptr) {
+            screen->render();
+        }
+    });
+    render();
+}
+
+QWidget* ReviewScreen::markBadge() {
+    auto* badge = new MarkBadge(this);
+    badge->setObjectName(QStringLiteral("markBadge"));
+    badge->setAccessibleName(tr("TARVEN cut-T mark"));
+    return badge;
+}
+
+QWidget* ReviewScreen::editorBox() {
+    editor_ = new ExactTextEdit;
+    editor_->setObjectName(QStringLiteral("editor"));
+    editor_->setAccessibleName(tr("Text under review"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setMinimumHeight(230);
+    // Tab moves on to the next control; a pasted tab still lands in the text.
+    editor_->setTabChangesFocus(true);
+    // The editor's own background is hidden so the paper behind it shows through.
+    // A style sheet would do it too, but a widget with one stops inheriting the window's
+    // palette and takes the desktop theme's text colour, light under a dark theme.
+    editor_->viewport()->setAutoFillBackground(false);
+    QPalette clear;
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
+    connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
+        shownText_ = editor_->exactText();
+        view_.setText(shownText_);
+    });
+    auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));
+    box->setObjectName(QStringLiteral("editorBox"));
+    return box;
+}
+
+QWidget* ReviewScreen::buttonRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("buttonRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* load = new QPushButton(tr("Load shared text"));
+    load->setObjectName(QStringLiteral("loadButton"));
+    load->setAutoDefault(true);  // Return presses the focused button, as Space does
+    connect(load, &QPushButton::clicked, this, [this] { view_.loadPending(); });
+    deleteButton_ = new QPushButton(tr("Delete saved shared text"));
+    deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton_->setAutoDefault(true);
+    // The destructive role: the platform's red label, no other styling.
+    QPalette destructive = deleteButton_->palette();
+    destructive.setColor(QPalette::ButtonText, QColor(0x7a, 0x00, 0x10));
+    deleteButton_->setPalette(destructive);
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { view_.deleteSavedText(); });
+    layout->addWidget(load, 0, Qt::AlignVCenter);
+    layout->addWidget(deleteButton_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* ReviewScreen::destinationPicker() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("destinationRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(tr("Official destination"));
+    picker_ = new DestinationPicker;
+    picker_->setObjectName(QStringLiteral("destinationPicker"));
+    picker_->setAccessibleName(caption->text());
+    accessibility::setRole(*picker_, accessibility::Role::picker);
+    caption->setBuddy(picker_);
+    const auto& destinations = PacketPolicy::destinations();
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        picker_->addItem(QString::fromStdString(destinations[i].name), int(i));
+    }
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+        if (!applying_ && chosen >= 0) {
+            view_.setDestination(picker_->itemData(chosen).toInt());
+        }
+    });
+    layout->addWidget(caption);
+    layout->addWidget(picker_);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
+                                    std::function<void()> action) {
+    auto* button = new QPushButton(title);
+    button->setAccessibleName(title);
+    const QColor tint = qColor(primary ? ContentView::lime : ContentView::paper);
+    button->setStyleSheet(style::prominentButtonStyle(tint, u"7px 14px"));
+    button->setProperty("tint", tint);
+    button->setAutoDefault(true);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button, 0, Qt::AlignCenter);
+    // The outline runs around the whole full-width area, not just the tinted button.
+    auto* box = new style::OutlinedBox(frame, 0, QColor());
+    box->setMinimumHeight(50);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    box->setObjectName(QStringLiteral("actionButton"));
+    return box;
+}
+
+void ReviewScreen::focusEditor() {
+    editor_->setFocus();
+}
+
+void ReviewScreen::render() {
+    const ReviewState& state = view_.state();
+    applying_ = true;
+    if (state.text != shownText_) {
+        shownText_ = state.text;
+        editor_->setExactText(shownText_);
+    }
+    if (picker_->currentIndex() != state.destination) {
+        picker_->setCurrentIndex(state.destination);
+    }
+    if (state.exactURL != shownURL_) {
+        shownURL_ = state.exactURL;
+        urlField_->setText(QString::fromStdString(shownURL_));
+    }
+    const QString status = QString::fromStdString(state.status);
+    if (status_->text() != status) {
+        status_->setText(status);
+    }
+    applying_ = false;
+    deleteButton_->setVisible(view_.hasPending());
+}
+
+}  // namespace tarven

@@ -1,0 +1,69 @@
+#include "app/review_window.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/review_screen.h"
+#include "ui/accessibility.h"
+#include "ui/review_style.h"
+
+namespace tarven {
+
+ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
+    : QWidget(parent), view_(services) {
+    setWindowTitle(QStringLiteral("TARVEN"));
+    setObjectName(QStringLiteral("reviewWindow"));
+    const QColor paper =
+        style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
+    style::useLightLook(*this, paper);
+    accessibility::setRole(*this, accessibility::Role::window);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The navigation title: small and inline, never a large title.
+    auto* title = new QLabel(QStringLiteral("TARVEN"));
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(style::font(style::TextStyle::body, QFont::DemiBold));
+    title->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(title);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    // Tab goes from control to control; the area scrolls to whichever has the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    screen_ = new ReviewScreen(view_);
+    screen_->setAutoFillBackground(false);
+    scroll_->setWidget(screen_);
+    layout->addWidget(scroll_, 1);
+
+    auto* close = new QAction(tr("Close Window"), this);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+
+    screen_->focusEditor();
+    style::fitToScreen(*this, QSize(460, 860));
+}
+
+void ReviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Only the first showing is an appearance: restoring, un-minimising, a workspace switch
+    // or a raise must never replace what the user has edited since.
+    if (!appeared_) {
+        appeared_ = true;
+        view_.loadPending();
+    }
+}
+
+}  // namespace tarven

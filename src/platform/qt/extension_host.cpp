@@ -1,0 +1,194 @@
+#include "platform/qt/extension_host.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/qt/wayland_selection.h"
+#include "platform/standard_streams.h"
+
+namespace tarven {
+namespace {
+
+// The host's attachments all offer plain text; how they load it differs.
+class PlainTextProvider : public ItemProvider {
+public:
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const final {
+        return type == plainTextType;
+    }
+};
+
+class StreamProvider final : public PlainTextProvider {
+public:
+    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
+    // The read may block for as long as the writer keeps the pipe open, so it never runs on
+    // the main thread; it stops at the limit whatever the writer does.
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        std::thread([fd = fd_, limit = limit_, completion = std::move(completion)] {
+            try {
+                completion(DataItem{readAtMost(fd, limit, "Standard input failed")}, nullptr);
+            } catch (const std::system_error&) {
+                completion(std::nullopt, std::current_exception());
+            }
+        }).detach();
+    }
+
+private:
+    int fd_;
+    std::size_t limit_;
+};
+
+// The desktop's primary selection. On X11 it is read on the main thread when loaded; on
+// Wayland once the sheet has the keyboard focus, bounded like standard input.
+class SelectionProvider final : public PlainTextProvider {
+public:
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        const auto unavailable = [] {
+            return std::make_exception_ptr(
+                std::runtime_error("This desktop offers no selected text to other programs."));
+        };
+        if (WaylandSelection::active()) {
+            WaylandSelection::read(
+                ExtensionHost::stdinReadLimit, 2000,
+                [completion = std::move(completion), unavailable](std::optional<std::string> text,
+                                                                  const std::exception_ptr& error) {
+                    if (error) {
+                        completion(std::nullopt, error);
+                    } else if (!text) {
+                        completion(std::nullopt, unavailable());
+                    } else if (text->empty()) {
+                        completion(std::string(), nullptr);  // no selected plain text
+                    } else {
+                        completion(DataItem{std::move(*text)}, nullptr);
+                    }
+                });
+            return;
+        }
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) {
+            completion(std::nullopt, unavailable());
+            return;
+        }
+        completion(clipboard->text(QClipboard::Selection).toStdString(), nullptr);
+    }
+};
+
+class FileProvider final : public PlainTextProvider {
+public:
+    explicit FileProvider(QString path) : path_(std::move(path)) {}
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath());
+        completion(URLItem{url.toString(QUrl::FullyEncoded).toStdString()}, nullptr);
+    }
+
+private:
+    QString path_;
+};
+
+class HostContext final : public ExtensionContext {
+public:
+    HostContext(std::vector<std::shared_ptr<InputItem>> items, std::function<void(int)> end)
+        : items_(std::move(items)), end_(std::move(end)) {}
+    [[nodiscard]] std::vector<std::shared_ptr<InputItem>> inputItems() const override {
+        return items_;
+    }
+    void completeRequest() override { end_(0); }
+    void cancelRequest(const ExtensionError& error) override {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::fflush(stderr);
+        end_(1);
+    }
+
+private:
+    std::vector<std::shared_ptr<InputItem>> items_;
+    std::function<void(int)> end_;
+};
+
+std::vector<std::shared_ptr<InputItem>> itemsFrom(const QStringList& arguments) {
+    std::vector<std::shared_ptr<ItemProvider>> attachments;
+    if (arguments == QStringList{QStringLiteral("--selection")}) {
+        attachments.push_back(std::make_shared<SelectionProvider>());
+    } else if (!arguments.isEmpty()) {
+        for (const QString& path : arguments) {
+            attachments.push_back(std::make_shared<FileProvider>(path));
+        }
+    } else if (!nothingPipedOnStandardInput()) {
+        attachments.push_back(
+            ExtensionHost::streamProvider(STDIN_FILENO, ExtensionHost::stdinReadLimit));
+    } else {
+        return {};  // nothing was piped
+    }
+    return {std::make_shared<ExtensionItem>(std::move(attachments))};
+}
+
+// Closing the window counts as Cancel.
+class CloseFilter final : public QObject {
+public:
+    CloseFilter(ExtensionViewController* controller, const bool& ended, std::function<void()> end)
+        : QObject(controller), controller_(controller), ended_(ended), end_(std::move(end)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == controller_ && event->type() == QEvent::Close && !ended_) {
+            controller_->userDismissed();
+            if (!ended_) {
+                end_();
+            }
+        }
+        return false;
+    }
+
+private:
+    ExtensionViewController* controller_;
+    const bool& ended_;
+    std::function<void()> end_;
+};
+
+}  // namespace
+
+std::shared_ptr<ItemProvider> ExtensionHost::streamProvider(int fd, std::size_t limit) {
+    return std::make_shared<StreamProvider>(fd, limit);
+}
+
+int ExtensionHost::run(const QStringList& arguments, const ControllerFactory& makeController) {
+    if (arguments.contains(QStringLiteral("--selection")) && arguments.size() > 1) {
+        std::fprintf(stderr, "Usage: tarven-share [--selection | FILE...]\n");
+        return 2;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool ended = false;
+    int status = 1;
+    QPointer<ExtensionViewController> controller;
+    const auto end = [&](int code) {
+        if (ended) {
+            return;
+        }
+        ended = true;
+        status = code;
+        if (controller) {
+            controller->hide();
+        }
+        QApplication::exit(code);
+    };
+    HostContext context(itemsFrom(arguments), end);
+    controller = makeController(&context);
+    controller->installEventFilter(new CloseFilter(controller, ended, [&] { end(1); }));
+    controller->viewDidLoad();
+    controller->show();
+    if (!ended) {
+        QApplication::exec();
+    }
+    delete controller.data();
+    return status;
+}
+
+}  // namespace tarven

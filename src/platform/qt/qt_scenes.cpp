@@ -1,0 +1,109 @@
+#include "platform/qt/qt_scenes.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include "platform/qt/qt_share_sheet.h"
+
+namespace tarven {
+namespace {
+
+// True when `window` or a window it owns (a dialog over it) has the keyboard focus.
+bool ownsActiveWindow(const QWidget* window) {
+    for (const QWidget* w = QApplication::activeWindow(); w != nullptr; w = w->parentWidget()) {
+        if (w->window() == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class QtWindow final : public Window {
+public:
+    QtWindow(QWidget* window, QWidget* root) : window_(window), root_(root) {}
+    [[nodiscard]] bool isKeyWindow() const override {
+        return window_ != nullptr && ownsActiveWindow(window_);
+    }
+    [[nodiscard]] std::shared_ptr<ViewController> rootViewController() const override {
+        if (root_ == nullptr) {
+            return nullptr;
+        }
+        return std::make_shared<QtViewController>(root_);
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> root_;
+};
+
+class QtScene final : public Scene {
+public:
+    QtScene(QWidget* window, QWidget* root) : window_(window), root_(root) {}
+    [[nodiscard]] bool isWindowScene() const override { return true; }
+    [[nodiscard]] ActivationState activationState() const override {
+        if (window_ == nullptr) {
+            return ActivationState::unattached;
+        }
+        if (!window_->isVisible() || window_->isMinimized()) {
+            return ActivationState::background;
+        }
+        return ownsActiveWindow(window_) ? ActivationState::foregroundActive
+                                         : ActivationState::foregroundInactive;
+    }
+    [[nodiscard]] std::vector<std::shared_ptr<Window>> windows() const override {
+        return {std::make_shared<QtWindow>(window_, root_)};
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> root_;
+};
+
+}  // namespace
+
+std::shared_ptr<ViewController> QtViewController::presentedViewController() const {
+    if (view_ == nullptr) {
+        return nullptr;
+    }
+    // A presented controller is a visible modal window whose parent is this view's window.
+    for (QObject* child : view_->window()->children()) {
+        auto* dialog = qobject_cast<QWidget*>(child);
+        if (dialog != nullptr && dialog->isWindow() && dialog->isVisible() &&
+            dialog->windowModality() != Qt::NonModal && dialog != view_->window()) {
+            return std::make_shared<QtViewController>(dialog);
+        }
+    }
+    return nullptr;
+}
+
+Rect QtViewController::viewBounds() const {
+    if (view_ == nullptr) {
+        return {};
+    }
+    const QRect r = view_->rect();
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+void QtViewController::present(std::unique_ptr<ShareSheet> sheet, bool /*animated*/) {
+    if (auto* qtSheet = dynamic_cast<QtShareSheet*>(sheet.get()); qtSheet != nullptr && view_) {
+        static_cast<void>(sheet.release());
+        qtSheet->showOver(view_);  // the sheet owns itself from here on
+    }
+}
+
+void QtSceneRegistry::add(QWidget* window, QWidget* root) {
+    std::erase_if(entries_, [](const Entry& e) { return e.window == nullptr; });
+    entries_.push_back({window, root});
+}
+
+std::vector<std::shared_ptr<Scene>> QtSceneRegistry::connectedScenes() const {
+    std::vector<std::shared_ptr<Scene>> scenes;
+    for (const Entry& e : entries_) {
+        if (e.window != nullptr) {
+            scenes.push_back(std::make_shared<QtScene>(e.window, e.root));
+        }
+    }
+    return scenes;
+}
+
+}  // namespace tarven

@@ -1,0 +1,54 @@
+#include "platform/standard_streams.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace tarven {
+
+void openStandardStreams() noexcept {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // open() takes the lowest free descriptor, which is this one.
+            const int reopened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (reopened != fd && reopened >= 0) {
+                ::close(reopened);
+            }
+        }
+    }
+}
+
+std::string readAtMost(int fd, std::size_t limit, const char* what) {
+    std::string bytes(limit, '\0');
+    std::size_t length = 0;
+    while (length < limit) {
+        const ssize_t got = ::read(fd, bytes.data() + length, limit - length);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw std::system_error(errno, std::generic_category(), what);
+        }
+        if (got == 0) {
+            break;
+        }
+        length += static_cast<std::size_t>(got);
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+bool nothingPipedOnStandardInput() noexcept {
+    if (::isatty(STDIN_FILENO) != 0) {
+        return true;
+    }
+    struct stat info {};
+    return ::fstat(STDIN_FILENO, &info) == 0 && S_ISCHR(info.st_mode) &&
+           info.st_rdev == makedev(1, 3);
+}
+
+}  // namespace tarven

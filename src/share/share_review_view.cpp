@@ -1,0 +1,134 @@
+#include "share/share_review_view.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "ui/accessibility.h"
+#include "ui/exact_text_edit.h"
+#include "ui/review_style.h"
+
+namespace tarven {
+namespace {
+
+using style::label;
+using style::TextStyle;
+
+// The sheet's colours, as literal constants.
+QColor paper() {
+    return style::color(0.957, 0.949, 0.929);
+}
+QColor lime() {
+    return style::color(0.769, 0.957, 0.11);
+}
+
+QPushButton* fullWidthButton(const QString& title, const char* name) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(title);
+    button->setMinimumHeight(48);
+    button->setAutoDefault(true);  // Return presses the focused button, as Space does
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel cancel,
+                                 MainQueue& queue, QWidget* parent)
+    : QWidget(parent),
+      initialText_(std::move(initialText)),
+      save_(std::move(save)),
+      cancel_(std::move(cancel)),
+      store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
+    setObjectName(QStringLiteral("shareReviewView"));
+    style::useLightLook(*this, paper());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* title = label(tr("Review handoff"), style::font(TextStyle::body, QFont::DemiBold),
+                        "navigationTitle", false);
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(0, 8, 0, 0);
+    outer->addWidget(title);
+
+    column_ = new QVBoxLayout;
+    column_->setSpacing(16);
+    column_->setContentsMargins(20, 20, 20, 20);
+    outer->addLayout(column_, 1);
+
+    column_->addWidget(label(QStringLiteral("TARVEN"),
+                             style::font(TextStyle::largeTitle, QFont::Black), "wordmark", false));
+    column_->addWidget(label(tr("SHARED BY YOU  /  THIS DEVICE ONLY"),
+                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
+
+    // The editor keeps its own background; paper fills the margin up to the outline.
+    editor_ = new ExactTextEdit;
+    editor_->setObjectName(QStringLiteral("editor"));
+    editor_->setAccessibleName(tr("Shared text"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setMinimumHeight(240);
+    // Tab moves on to the next control; a pasted tab still lands in the text.
+    editor_->setTabChangesFocus(true);
+    connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
+        shownText_ = editor_->exactText();
+        store_->write([&](ShareReviewState& s) { s.text = shownText_; });
+    });
+    auto* box = new style::OutlinedBox(editor_, 8, paper());
+    box->setObjectName(QStringLiteral("editorBox"));
+    column_->addWidget(box, 1);
+
+    status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
+    accessibility::setRole(*status_, accessibility::Role::status);
+    column_->addWidget(status_);
+
+    auto* saveButton = fullWidthButton(tr("Save for main app review"), "saveButton");
+    saveButton->setStyleSheet(style::prominentButtonStyle(lime()));
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
+    column_->addWidget(saveButton);
+
+    auto* cancelButton = fullWidthButton(tr("Cancel"), "cancelButton");
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel_(); });
+    column_->addWidget(cancelButton);
+
+    column_->addWidget(label(tr("The extension cannot open its parent app. No text is sent, "
+                                "pasted or shared onward here."),
+                             style::font(TextStyle::footnote), "note", true));
+
+    // Escape is Cancel; closing the window with the keyboard is Cancel too, through the host.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { cancel_(); });
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
+
+    store_->setRenderer([this] { render(); });
+    render();
+    setFocusProxy(editor_);  // focusing the sheet puts the caret in its editor
+}
+
+void ShareReviewView::saveFlow() {
+    try {
+        save_(state().text);
+    } catch (const std::exception& error) {
+        store_->write([&](ShareReviewState& s) { s.status = error.what(); });
+    }
+}
+
+void ShareReviewView::render() {
+    const ShareReviewState& s = state();
+    if (s.text != shownText_) {
+        shownText_ = s.text;
+        editor_->setExactText(shownText_);
+    }
+    const QString status = QString::fromStdString(s.status);
+    if (status_->text() != status) {
+        status_->setText(status);
+    }
+}
+
+}  // namespace tarven

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/main_queue.h"
+#include "platform/state_store.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tarven {
+
+class ExactTextEdit;
+
+struct ShareReviewState {
+    std::string text;
+    std::string status =
+        "Review the selected text. Save it for the main TARVEN app only when you choose.";
+};
+
+// The review sheet of the share target: the shared text in an editor, a status line, and
+// the save and cancel buttons. It writes nothing itself; its only effects are its callbacks.
+class ShareReviewView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Saves the edited text, or throws an exception whose what() the status line shows.
+    using Save = std::function<void(const std::string& text)>;
+    using Cancel = std::function<void()>;
+
+    ShareReviewView(std::string initialText, Save save, Cancel cancel, MainQueue& queue,
+                    QWidget* parent = nullptr);
+
+    [[nodiscard]] const ShareReviewState& state() const { return store_->read(); }
+    [[nodiscard]] QVBoxLayout* column() const { return column_; }
+
+    // Hands the current text to save; a failure shows in the status line, nothing else moves.
+    void saveFlow();
+    // Brings the editor and the status line in line with the state.
+    void render();
+
+private:
+    const std::string initialText_;
+    const Save save_;
+    const Cancel cancel_;
+    std::shared_ptr<StateStore<ShareReviewState>> store_;
+    QVBoxLayout* column_ = nullptr;
+    ExactTextEdit* editor_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::string shownText_;  // what the editor holds, kept so a re-render need not ask it
+};
+
+}  // namespace tarven
