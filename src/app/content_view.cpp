@@ -1,6 +1,7 @@
 #include "app/content_view.h"
 
 #include <exception>
+#include "app/app_texts.h"
 
 #include "core/packet_error.h"
 #include "core/packet_policy.h"
@@ -8,22 +9,6 @@
 #include "core/unicode_text.h"
 
 namespace tarven {
-namespace {
-
-constexpr const char* kLoaded =
-    "Loaded only the text you saved from the Share Extension. Review it before any onward action.";
-constexpr const char* kDeleted = "Saved shared text deleted.";
-constexpr const char* kNoWindow = "No visible window is available for the system share sheet.";
-constexpr const char* kShareOpen =
-    "The iOS system share sheet is open. You choose whether and where to share.";
-constexpr const char* kOpenFailed =
-    "The official destination could not be opened. No text was sent.";
-constexpr const char* kCopiedAndOpened =
-    "Text copied and official destination opened. Paste and send yourself.";
-constexpr const char* kOpened = "Official destination opened without attached text.";
-
-}  // namespace
-
 ContentView::ContentView(const ReviewServices& services)
     : services_(services), store_(StateStore<ReviewState>::make(services.queue, ReviewState{})) {}
 
@@ -56,7 +41,7 @@ void ContentView::loadPending() {
     }
     store_->write([&](ReviewState& s) {
         s.text = std::move(packet->text);
-        s.status = kLoaded;
+        s.status = app_texts::loaded;
     });
 }
 
@@ -75,7 +60,7 @@ void ContentView::deleteSavedText() {
         setStatus(error.what());
         return;
     }
-    setStatus(kDeleted);
+    setStatus(app_texts::deleted);
 }
 
 std::string ContentView::reviewedText() const {
@@ -92,7 +77,7 @@ void ContentView::shareReviewed() {
     }
     const auto top = topController();
     if (!top) {
-        setStatus(kNoWindow);
+        setStatus(app_texts::noWindow);
         return;
     }
     auto sheet = services_.shareSheets.make({std::move(reviewed)});
@@ -103,7 +88,7 @@ void ContentView::shareReviewed() {
             *top, Rect{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2, 1.0, 1.0});
     }
     top->present(std::move(sheet), true);
-    setStatus(kShareOpen);
+    setStatus(app_texts::shareSheetOpen);
 }
 
 std::shared_ptr<ViewController> ContentView::topController() const {
@@ -162,7 +147,9 @@ void ContentView::openDestination(bool copy) {
     services_.urlOpener.open(url, [store = store_, &queue = services_.queue, copy](bool success) {
         queue.async([store, copy, success] {
             store->write([&](ReviewState& s) {
-                s.status = !success ? kOpenFailed : copy ? kCopiedAndOpened : kOpened;
+                s.status = !success ? app_texts::openFailed
+                           : copy   ? app_texts::copiedAndOpened
+                                    : app_texts::opened;
             });
         });
     });

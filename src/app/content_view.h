@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_texts.h"
 #include "platform/main_queue.h"
 #include "platform/pasteboard.h"
 #include "platform/scenes.h"
@@ -24,7 +25,7 @@ struct ReviewState {
     std::string text;
     int destination = 0;  // row of PacketPolicy::destinations()
     std::string exactURL;
-    std::string status = "No text leaves this screen until you choose Share or Open.";
+    std::string status = app_texts::initialStatus;
 };
 
 // The platform services a review screen uses; only main wires the real ones.

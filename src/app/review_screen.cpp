@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
+#include "app/app_texts.h"
 
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
@@ -82,22 +83,21 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
     wordmarkFont.setWeight(QFont::Black);
 
     column_->addWidget(markBadge(), 0, Qt::AlignLeft);
-    column_->addWidget(label(QStringLiteral("TARVEN"), wordmarkFont, "wordmark", false));
-    column_->addWidget(label(tr("MOBILE NATIVE PILOT  /  THIS DEVICE ONLY"),
-                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
-    column_->addWidget(label(tr("Review a handoff"), style::font(TextStyle::title, QFont::Bold),
-                             "heading", false));
     column_->addWidget(
-        label(tr("Use Share from another app to select plain text, the App Shortcut to open "
-                 "review, or type here. Nothing is captured, pasted or sent automatically."),
-              style::font(TextStyle::body), "explanation", true));
+        label(QString::fromUtf8(app_texts::appName), wordmarkFont, "wordmark", false));
+    column_->addWidget(label(QString::fromUtf8(app_texts::tagline),
+                             style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
+    column_->addWidget(label(QString::fromUtf8(app_texts::heading),
+                             style::font(TextStyle::title, QFont::Bold), "heading", false));
+    column_->addWidget(label(QString::fromUtf8(app_texts::introduction),
+                             style::font(TextStyle::body), "explanation", true));
     column_->addWidget(editorBox());
     column_->addWidget(buttonRow());
     column_->addWidget(destinationPicker());
 
     urlField_ = new QLineEdit;
     urlField_->setObjectName(QStringLiteral("exactURLField"));
-    urlField_->setPlaceholderText(tr("Optional exact official HTTPS conversation URL"));
+    urlField_->setPlaceholderText(QString::fromUtf8(app_texts::urlPlaceholder));
     urlField_->setAccessibleName(urlField_->placeholderText());
     // What was typed is what is checked and opened: the field never cuts a URL short.
     urlField_->setMaxLength(std::numeric_limits<int>::max());
@@ -118,18 +118,14 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
     accessibility::setRole(*status_, accessibility::Role::status);
     column_->addWidget(status_);
 
-    // Action titles are shown verbatim, never translated.
-    column_->addWidget(actionButton(QStringLiteral("Share reviewed text"), true,
+    column_->addWidget(actionButton(QString::fromUtf8(app_texts::shareButton), true,
                                     [this] { view_.shareReviewed(); }));
-    column_->addWidget(actionButton(QStringLiteral("Open official destination only"), false,
+    column_->addWidget(actionButton(QString::fromUtf8(app_texts::openButton), false,
                                     [this] { view_.openDestination(false); }));
-    column_->addWidget(actionButton(QStringLiteral("Copy text and open destination"), false,
+    column_->addWidget(actionButton(QString::fromUtf8(app_texts::copyAndOpenButton), false,
                                     [this] { view_.openDestination(true); }));
-    column_->addWidget(
-        label(tr("Share opens the iOS system share sheet. Open uses only an allowlisted official "
-                 "HTTPS destination. You complete any paste or send yourself. A shortcut opens "
-                 "this app; it is not a global desktop hotkey."),
-              style::font(TextStyle::footnote), "footnote", true));
+    column_->addWidget(label(QString::fromUtf8(app_texts::footnote),
+                             style::font(TextStyle::footnote), "footnote", true));
 
     // The state can outlive this widget: an open request's callback keeps it to write the
     // status after the window has closed.
@@ -144,14 +140,14 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
 QWidget* ReviewScreen::markBadge() {
     auto* badge = new MarkBadge(this);
     badge->setObjectName(QStringLiteral("markBadge"));
-    badge->setAccessibleName(tr("TARVEN cut-T mark"));
+    badge->setAccessibleName(QString::fromUtf8(app_texts::markName));
     return badge;
 }
 
 QWidget* ReviewScreen::editorBox() {
     editor_ = new ExactTextEdit;
     editor_->setObjectName(QStringLiteral("editor"));
-    editor_->setAccessibleName(tr("Text under review"));
+    editor_->setAccessibleName(QString::fromUtf8(app_texts::editorName));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setMinimumHeight(230);
     // Tab moves on to the next control; a pasted tab still lands in the text.
@@ -177,11 +173,11 @@ QWidget* ReviewScreen::buttonRow() {
     row->setObjectName(QStringLiteral("buttonRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* load = new QPushButton(tr("Load shared text"));
+    auto* load = new QPushButton(QString::fromUtf8(app_texts::loadButton));
     load->setObjectName(QStringLiteral("loadButton"));
     load->setAutoDefault(true);  // Return presses the focused button, as Space does
     connect(load, &QPushButton::clicked, this, [this] { view_.loadPending(); });
-    deleteButton_ = new QPushButton(tr("Delete saved shared text"));
+    deleteButton_ = new QPushButton(QString::fromUtf8(app_texts::deleteButton));
     deleteButton_->setObjectName(QStringLiteral("deleteButton"));
     deleteButton_->setAutoDefault(true);
     // The destructive role: the platform's red label, no other styling.
@@ -200,7 +196,7 @@ QWidget* ReviewScreen::destinationPicker() {
     row->setObjectName(QStringLiteral("destinationRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(tr("Official destination"));
+    auto* caption = new QLabel(QString::fromUtf8(app_texts::destinationCaption));
     picker_ = new DestinationPicker;
     picker_->setObjectName(QStringLiteral("destinationPicker"));
     picker_->setAccessibleName(caption->text());

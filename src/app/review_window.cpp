@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "app/app_texts.h"
 
 #include "app/review_screen.h"
 #include "ui/accessibility.h"
@@ -14,7 +15,7 @@ namespace tarven {
 
 ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     : QWidget(parent), view_(services) {
-    setWindowTitle(QStringLiteral("TARVEN"));
+    setWindowTitle(QString::fromUtf8(app_texts::appName));
     setObjectName(QStringLiteral("reviewWindow"));
     const QColor paper =
         style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
@@ -26,7 +27,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     layout->setSpacing(0);
 
     // The navigation title: small and inline, never a large title.
-    auto* title = new QLabel(QStringLiteral("TARVEN"));
+    auto* title = new QLabel(QString::fromUtf8(app_texts::appName));
     title->setObjectName(QStringLiteral("navigationTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(style::font(style::TextStyle::body, QFont::DemiBold));
@@ -47,7 +48,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     scroll_->setWidget(screen_);
     layout->addWidget(scroll_, 1);
 
-    auto* close = new QAction(tr("Close Window"), this);
+    auto* close = new QAction(QString::fromUtf8(app_texts::closeWindow), this);
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);

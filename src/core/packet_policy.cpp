@@ -5,18 +5,12 @@
 
 #include <boost/url/parse.hpp>
 
+#include "core/core_texts.h"
 #include "core/packet_error.h"
 #include "core/unicode_text.h"
 
 namespace tarven {
 namespace {
-
-constexpr std::string_view kBlankMessage = "Add or share nonempty plain text before continuing.";
-constexpr std::string_view kNulMessage = "NUL characters are not accepted.";
-constexpr std::string_view kSizeMessage = "Text exceeds the 64 KiB review limit.";
-constexpr std::string_view kURLMessage =
-    "Only valid exact HTTPS links on official destination hosts are accepted, without "
-    "credentials or nonstandard ports.";
 
 // The seven official hosts: each destination's host, plus Kimi's host without "www.".
 const std::vector<std::string>& officialHosts() {
@@ -52,13 +46,13 @@ bool isPort443(std::string_view digits) {
 
 std::string_view PacketPolicy::text(std::string_view text) {
     if (unicode::isBlank(text)) {
-        throw PacketError(std::string(kBlankMessage));
+        throw PacketError(core_texts::blankText);
     }
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
-        throw PacketError(std::string(kNulMessage));
+        throw PacketError(core_texts::nulCharacter);
     }
     if (text.size() > maxBytes) {
-        throw PacketError(std::string(kSizeMessage));
+        throw PacketError(core_texts::tooLong);
     }
     return text;
 }
@@ -76,7 +70,7 @@ const std::vector<Destination>& PacketPolicy::destinations() {
 }
 
 boost::urls::url PacketPolicy::officialURL(std::string_view candidate) {
-    const auto refuse = [] { return PacketError(std::string(kURLMessage)); };
+    const auto refuse = [] { return PacketError(core_texts::unofficialURL); };
 
     const auto parsed = boost::urls::parse_uri_reference(unicode::trimmed(candidate));
     if (!parsed) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/build_config.h"
+#include "core/core_texts.h"
 #include "core/packet_error.h"
 #include "core/packet_policy.h"
 #include "core/pending_packet_reader.h"
@@ -27,14 +28,6 @@ constexpr std::string_view kFilename = "pending-share.json";
 // Temporary siblings: ".pending-share.json.<UUID>.tmp", locked by their writer while alive.
 constexpr std::string_view kTempPrefix = ".pending-share.json.";
 constexpr std::string_view kTempSuffix = ".tmp";
-
-constexpr std::string_view kUnavailable =
-    "The shared app group is unavailable. Check the app and Share Extension entitlements.";
-constexpr std::string_view kNotBounded = "The pending shared packet is not a bounded regular file.";
-constexpr std::string_view kTooLarge = "The shared packet is too large.";
-constexpr std::string_view kNotUtf8 = "Only UTF-8 plain text can be saved.";
-constexpr std::string_view kForeign =
-    "The pending shared packet belongs to another user and was not read.";
 
 // Seconds between the Unix epoch and 2001-01-01T00:00:00Z.
 constexpr double kReferenceDateOffset = 978307200.0;
@@ -134,7 +127,7 @@ uid_t thisUser() noexcept {
 std::string containerLocation() {
     const auto home = stateHome();
     if (!home) {
-        throwPacketError(kUnavailable);
+        throwPacketError(core_texts::groupUnavailable);
     }
     return *home + "/" + PacketStore::appGroup();
 }
@@ -148,14 +141,14 @@ std::string containerPath() {
     if (sys::lstat(directory.c_str(), &info) != 0) {
         if (errno != ENOENT || !makeDirectories(directory) ||
             sys::lstat(directory.c_str(), &info) != 0) {
-            throwPacketError(kUnavailable);
+            throwPacketError(core_texts::groupUnavailable);
         }
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != thisUser()) {
-        throwPacketError(kUnavailable);
+        throwPacketError(core_texts::groupUnavailable);
     }
     if ((info.st_mode & 07777) != 0700 && sys::chmod(directory.c_str(), 0700) != 0) {
-        throwPacketError(kUnavailable);
+        throwPacketError(core_texts::groupUnavailable);
     }
     return directory;
 }
@@ -365,7 +358,7 @@ std::string PacketStore::appGroup() {
 PendingPacket PacketStore::save(std::string_view text) {
     PacketPolicy::text(text);
     if (!unicode::isValidUtf8(text)) {
-        throwPacketError(kNotUtf8);
+        throwPacketError(core_texts::notUtf8);
     }
     PendingPacket packet{Uuid::random(), std::string(text), secondsSinceReferenceDate()};
     const std::string document = encode(packet);
@@ -389,7 +382,7 @@ std::optional<PendingPacket> PacketStore::load() {
             if (sys::stat(path.c_str(), &target) != 0) {
                 return std::nullopt;
             }
-            throwPacketError(kNotBounded);
+            throwPacketError(core_texts::notBounded);
         }
         throwSystemError("Could not open the pending shared packet");
     }
@@ -399,15 +392,15 @@ std::optional<PendingPacket> PacketStore::load() {
     }
     if (!S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::size_t>(info.st_size) > fileLimit) {
-        throwPacketError(kNotBounded);
+        throwPacketError(core_texts::notBounded);
     }
     if (info.st_uid != thisUser()) {
-        throwPacketError(kForeign);
+        throwPacketError(core_texts::foreignPacket);
     }
     const std::string_view document =
         readBounded(file.get(), static_cast<std::size_t>(info.st_size));
     if (document.size() > fileLimit) {
-        throwPacketError(kTooLarge);
+        throwPacketError(core_texts::tooLarge);
     }
     PendingPacket packet = detail::decodePadded(document);
     PacketPolicy::text(packet.text);

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
+#include "share/share_texts.h"
 
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
@@ -51,8 +52,8 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* title = label(tr("Review handoff"), style::font(TextStyle::body, QFont::DemiBold),
-                        "navigationTitle", false);
+    auto* title = label(QString::fromUtf8(share_texts::title),
+                        style::font(TextStyle::body, QFont::DemiBold), "navigationTitle", false);
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, 8, 0, 0);
     outer->addWidget(title);
@@ -62,15 +63,15 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     column_->setContentsMargins(20, 20, 20, 20);
     outer->addLayout(column_, 1);
 
-    column_->addWidget(label(QStringLiteral("TARVEN"),
+    column_->addWidget(label(QString::fromUtf8(share_texts::appName),
                              style::font(TextStyle::largeTitle, QFont::Black), "wordmark", false));
-    column_->addWidget(label(tr("SHARED BY YOU  /  THIS DEVICE ONLY"),
+    column_->addWidget(label(QString::fromUtf8(share_texts::tagline),
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
 
     // The editor keeps its own background; paper fills the margin up to the outline.
     editor_ = new ExactTextEdit;
     editor_->setObjectName(QStringLiteral("editor"));
-    editor_->setAccessibleName(tr("Shared text"));
+    editor_->setAccessibleName(QString::fromUtf8(share_texts::editorName));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setMinimumHeight(240);
     // Tab moves on to the next control; a pasted tab still lands in the text.
@@ -87,17 +88,17 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     accessibility::setRole(*status_, accessibility::Role::status);
     column_->addWidget(status_);
 
-    auto* saveButton = fullWidthButton(tr("Save for main app review"), "saveButton");
+    auto* saveButton = fullWidthButton(QString::fromUtf8(share_texts::saveButton), "saveButton");
     saveButton->setStyleSheet(style::prominentButtonStyle(lime()));
     connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
     column_->addWidget(saveButton);
 
-    auto* cancelButton = fullWidthButton(tr("Cancel"), "cancelButton");
+    auto* cancelButton =
+        fullWidthButton(QString::fromUtf8(share_texts::cancelButton), "cancelButton");
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel_(); });
     column_->addWidget(cancelButton);
 
-    column_->addWidget(label(tr("The extension cannot open its parent app. No text is sent, "
-                                "pasted or shared onward here."),
+    column_->addWidget(label(QString::fromUtf8(share_texts::footnote),
                              style::font(TextStyle::footnote), "note", true));
 
     // Escape is Cancel; closing the window with the keyboard is Cancel too, through the host.

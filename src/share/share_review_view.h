@@ -7,6 +7,7 @@
 
 #include "platform/main_queue.h"
 #include "platform/state_store.h"
+#include "share/share_texts.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -17,8 +18,7 @@ class ExactTextEdit;
 
 struct ShareReviewState {
     std::string text;
-    std::string status =
-        "Review the selected text. Save it for the main TARVEN app only when you choose.";
+    std::string status = share_texts::initialStatus;
 };
 
 // The review sheet of the share target: the shared text in an editor, a status line, and

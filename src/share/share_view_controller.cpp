@@ -10,19 +10,12 @@
 #include "core/packet_store.h"
 #include "core/unicode_text.h"
 #include "share/share_review_view.h"
+#include "share/share_texts.h"
 #include "ui/accessibility.h"
 #include "ui/review_style.h"
 
 namespace tarven {
 namespace {
-
-constexpr const char* kNothingShared =
-    "No selected plain text was supplied. Close this sheet and share text only.";
-constexpr const char* kUnreadablePrefix = "The selected text could not be read: ";
-constexpr const char* kRefused =
-    "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
-    "are not read.";
-constexpr const char* kCannotSave = "No valid selected text is available to save.";
 
 std::string describe(const std::exception_ptr& error) {
     try {
@@ -30,7 +23,7 @@ std::string describe(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "An unknown error occurred.";
+        return share_texts::unknownError;
     }
 }
 
@@ -39,14 +32,14 @@ std::string describe(const std::exception_ptr& error) {
 ShareViewController::ShareViewController(ExtensionContext* context, MainQueue& queue,
                                          QWidget* parent)
     : ExtensionViewController(context, parent), queue_(queue) {
-    setWindowTitle(tr("Review handoff"));
+    setWindowTitle(QString::fromUtf8(share_texts::title));
     accessibility::setRole(*this, accessibility::Role::dialog);
     style::fitToScreen(*this, QSize(440, 640));
 }
 
 ExtensionError ShareViewController::cancelError() {
     return ExtensionError(std::string(config::baseIdentifier) + ".share", 1,
-                          "Cancelled by the user");
+                          share_texts::cancelled);
 }
 
 void ShareViewController::viewDidLoad() {
@@ -100,7 +93,7 @@ void ShareViewController::loadSelectedText() {
         }
     }
     if (!match) {
-        presentReview(kNothingShared, false);
+        presentReview(share_texts::nothingShared, false);
         return;
     }
     // The completion may come on any thread and after this controller is gone: it only
@@ -113,17 +106,17 @@ void ShareViewController::loadSelectedText() {
                     return;
                 }
                 if (error) {
-                    self->presentReview(kUnreadablePrefix + describe(error), false);
+                    self->presentReview(share_texts::unreadablePrefix + describe(error), false);
                     return;
                 }
                 // An empty string is what an empty selection gives: nothing was shared.
                 if (item && std::holds_alternative<std::string>(*item) &&
                     std::get<std::string>(*item).empty()) {
-                    self->presentReview(kNothingShared, false);
+                    self->presentReview(share_texts::nothingShared, false);
                     return;
                 }
                 const auto text = acceptedText(item);
-                self->presentReview(text ? *text : kRefused, text.has_value());
+                self->presentReview(text ? *text : share_texts::refused, text.has_value());
             });
         });
 }
@@ -131,7 +124,7 @@ void ShareViewController::loadSelectedText() {
 void ShareViewController::presentReview(const std::string& text, bool canSave) {
     auto save = [canSave, self = QPointer<ShareViewController>(this)](const std::string& edited) {
         if (!canSave) {
-            throw PacketError(kCannotSave);
+            throw PacketError(share_texts::cannotSave);
         }
         PacketStore::save(edited);
         if (self != nullptr && self->extensionContext() != nullptr) {

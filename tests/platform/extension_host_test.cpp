@@ -13,6 +13,8 @@
 namespace tarven {
 namespace {
 
+constexpr std::size_t kLimit = 65537;
+
 struct Loaded {
     std::optional<Item> item;
     std::exception_ptr error;
@@ -35,7 +37,7 @@ Loaded loadFromPipe(const std::string& input, bool close) {
         }
     });
     std::promise<Loaded> result;
-    const auto provider = ExtensionHost::streamProvider(fds[0], ExtensionHost::stdinReadLimit);
+    const auto provider = ExtensionHost::streamProvider(fds[0], kLimit);
     EXPECT_TRUE(provider->hasItemConformingToTypeIdentifier("public.plain-text"));
     EXPECT_FALSE(provider->hasItemConformingToTypeIdentifier("public.image"));
     provider->loadItemForTypeIdentifier(
@@ -67,7 +69,7 @@ TEST(ExtensionHostTest, StreamStopsOneByteOverTheTextLimitWithoutWaitingForTheEn
     const std::string endless(3 * 65536, 'x');
     const Loaded loaded = loadFromPipe(endless, false);  // the writer never closes
     ASSERT_TRUE(loaded.item);
-    EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), 65537U);
+    EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), kLimit);
 }
 
 }  // namespace

@@ -6,12 +6,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <thread>
-
-#include <unistd.h>
 
 #include "platform/qt/wayland_selection.h"
 #include "platform/standard_streams.h"
@@ -51,6 +48,7 @@ private:
 // Wayland once the sheet has the keyboard focus, bounded like standard input.
 class SelectionProvider final : public PlainTextProvider {
 public:
+    explicit SelectionProvider(std::size_t limit) : limit_(limit) {}
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         const auto unavailable = [] {
             return std::make_exception_ptr(
@@ -58,7 +56,7 @@ public:
         };
         if (WaylandSelection::active()) {
             WaylandSelection::read(
-                ExtensionHost::stdinReadLimit, 2000,
+                limit_, 2000,
                 [completion = std::move(completion), unavailable](std::optional<std::string> text,
                                                                   const std::exception_ptr& error) {
                     if (error) {
@@ -80,6 +78,9 @@ public:
         }
         completion(clipboard->text(QClipboard::Selection).toStdString(), nullptr);
     }
+
+private:
+    std::size_t limit_;
 };
 
 class FileProvider final : public PlainTextProvider {
@@ -113,23 +114,6 @@ private:
     std::function<void(int)> end_;
 };
 
-std::vector<std::shared_ptr<InputItem>> itemsFrom(const QStringList& arguments) {
-    std::vector<std::shared_ptr<ItemProvider>> attachments;
-    if (arguments == QStringList{QStringLiteral("--selection")}) {
-        attachments.push_back(std::make_shared<SelectionProvider>());
-    } else if (!arguments.isEmpty()) {
-        for (const QString& path : arguments) {
-            attachments.push_back(std::make_shared<FileProvider>(path));
-        }
-    } else if (!nothingPipedOnStandardInput()) {
-        attachments.push_back(
-            ExtensionHost::streamProvider(STDIN_FILENO, ExtensionHost::stdinReadLimit));
-    } else {
-        return {};  // nothing was piped
-    }
-    return {std::make_shared<ExtensionItem>(std::move(attachments))};
-}
-
 // Closing the window counts as Cancel.
 class CloseFilter final : public QObject {
 public:
@@ -159,11 +143,15 @@ std::shared_ptr<ItemProvider> ExtensionHost::streamProvider(int fd, std::size_t 
     return std::make_shared<StreamProvider>(fd, limit);
 }
 
-int ExtensionHost::run(const QStringList& arguments, const ControllerFactory& makeController) {
-    if (arguments.contains(QStringLiteral("--selection")) && arguments.size() > 1) {
-        std::fprintf(stderr, "Usage: tarven-share [--selection | FILE...]\n");
-        return 2;
-    }
+std::shared_ptr<ItemProvider> ExtensionHost::selectionProvider(std::size_t limit) {
+    return std::make_shared<SelectionProvider>(limit);
+}
+
+std::shared_ptr<ItemProvider> ExtensionHost::fileProvider(const QString& path) {
+    return std::make_shared<FileProvider>(path);
+}
+
+int ExtensionHost::run(Items items, const ControllerFactory& makeController) {
     QApplication::setQuitOnLastWindowClosed(false);
     bool ended = false;
     int status = 1;
@@ -179,7 +167,7 @@ int ExtensionHost::run(const QStringList& arguments, const ControllerFactory& ma
         }
         QApplication::exit(code);
     };
-    HostContext context(itemsFrom(arguments), end);
+    HostContext context(std::move(items), end);
     controller = makeController(&context);
     controller->installEventFilter(new CloseFilter(controller, ended, [&] { end(1); }));
     controller->viewDidLoad();

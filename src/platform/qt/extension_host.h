@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/extension_context.h"
 
@@ -27,25 +28,23 @@ private:
     ExtensionContext* context_;
 };
 
-// Starts the share target: builds the request from how the program was started, shows one
-// controller in a window, and ends the program when the request ends.
-//   (no arguments)  text piped on standard input: one plain-text attachment, loaded as data
-//   --selection     the desktop's current text selection, as a string
-//   FILE...         each file an attachment that loads as a file URL
+// Hosts a share target's request: shows one controller in a window and ends the program's
+// event loop when the request ends.
 class ExtensionHost {
 public:
     using ControllerFactory = std::function<ExtensionViewController*(ExtensionContext*)>;
+    using Items = std::vector<std::shared_ptr<InputItem>>;
 
-    // The most ever read from standard input: one byte over the text limit, so that an
-    // oversized text is noticed without reading all of it.
-    static constexpr std::size_t stdinReadLimit = 65537;
-
-    // Runs the request to its end; returns the exit status (0 done, 1 cancelled, 2 usage).
-    static int run(const QStringList& arguments, const ControllerFactory& makeController);
+    // Runs the request for `items` to its end; returns the exit status (0 done, 1 cancelled).
+    static int run(Items items, const ControllerFactory& makeController);
 
     // An attachment reading at most `limit` bytes from `fd` on a worker thread; the
     // completion arrives on that thread.
     static std::shared_ptr<ItemProvider> streamProvider(int fd, std::size_t limit);
+    // An attachment holding the desktop's primary selection, at most `limit` bytes of it.
+    static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit);
+    // An attachment that loads as the file URL of `path`; the file is not read.
+    static std::shared_ptr<ItemProvider> fileProvider(const QString& path);
 };
 
 }  // namespace tarven

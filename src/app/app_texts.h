@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every sentence and label of tarven's review window, word for word as the user sees it.
+namespace tarven::app_texts {
+
+inline constexpr char appName[] = "TARVEN";
+
+// The review screen, top to bottom.
+inline constexpr char tagline[] = "MOBILE NATIVE PILOT  /  THIS DEVICE ONLY";
+inline constexpr char heading[] = "Review a handoff";
+inline constexpr char introduction[] =
+    "Use Share from another app to select plain text, the App Shortcut to open review, or type "
+    "here. Nothing is captured, pasted or sent automatically.";
+inline constexpr char markName[] = "TARVEN cut-T mark";
+inline constexpr char editorName[] = "Text under review";
+inline constexpr char loadButton[] = "Load shared text";
+inline constexpr char deleteButton[] = "Delete saved shared text";
+inline constexpr char destinationCaption[] = "Official destination";
+inline constexpr char urlPlaceholder[] = "Optional exact official HTTPS conversation URL";
+inline constexpr char shareButton[] = "Share reviewed text";
+inline constexpr char openButton[] = "Open official destination only";
+inline constexpr char copyAndOpenButton[] = "Copy text and open destination";
+inline constexpr char footnote[] =
+    "Share opens the iOS system share sheet. Open uses only an allowlisted official HTTPS "
+    "destination. You complete any paste or send yourself. A shortcut opens this app; it is not "
+    "a global desktop hotkey.";
+inline constexpr char closeWindow[] = "Close Window";
+
+// The status line.
+inline constexpr char initialStatus[] =
+    "No text leaves this screen until you choose Share or Open.";
+inline constexpr char loaded[] =
+    "Loaded only the text you saved from the Share Extension. Review it before any onward action.";
+inline constexpr char deleted[] = "Saved shared text deleted.";
+inline constexpr char noWindow[] = "No visible window is available for the system share sheet.";
+inline constexpr char shareSheetOpen[] =
+    "The iOS system share sheet is open. You choose whether and where to share.";
+inline constexpr char openFailed[] =
+    "The official destination could not be opened. No text was sent.";
+inline constexpr char copiedAndOpened[] =
+    "Text copied and official destination opened. Paste and send yourself.";
+inline constexpr char opened[] = "Official destination opened without attached text.";
+
+// The --help text, for a build with `baseIdentifier`.
+inline std::string help(std::string_view baseIdentifier) {
+    const std::string id(baseIdentifier);
+    return "Usage: tarven [OPTION]\n"
+           "Review plain text before you hand it to an AI chat service.\n"
+           "\n"
+           "Opens the review window and loads the text that tarven-share kept for review, if\n"
+           "any. Nothing leaves the machine until you press Share, Open or Copy. Starting\n"
+           "tarven again brings the open window to the front and changes nothing in it.\n"
+           "Standard input is not read.\n"
+           "\n"
+           "Options:\n"
+           "      --help     display this help and exit\n"
+           "      --version  output version information and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the window was closed, or the running window was brought to the front\n"
+           "  1  a running window could not be reached\n"
+           "  2  a command-line error\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_STATE_HOME/group." +
+           id +
+           "/pending-share.json\n"
+           "      the text kept for review (default: ~/.local/state/group." +
+           id +
+           "/)\n"
+           "  $XDG_RUNTIME_DIR/" +
+           id +
+           ".instance\n"
+           "      where a later start reaches the running window\n";
+}
+
+}  // namespace tarven::app_texts

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <cstddef>
+#include <optional>
+
+#include "core/packet_policy.h"
+#include "platform/qt/extension_host.h"
+
+namespace tarven {
+
+// The most ever read of a piped text or a selection: one byte over the text limit, so that an
+// oversized text is noticed without reading all of it.
+inline constexpr std::size_t shareInputLimit = PacketPolicy::maxBytes + 1;
+
+// The request's items for the arguments left after the options were read:
+//   (none)       text piped on standard input: one plain-text attachment, loaded as data
+//   --selection  the desktop's current text selection, as a string
+//   FILE...      each file an attachment that loads as a file URL
+// No items when nothing was piped; nullopt when the arguments mix --selection with files.
+std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments);
+
+}  // namespace tarven

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every sentence and label of tarven-share, word for word as the user sees it.
+namespace tarven::share_texts {
+
+inline constexpr char appName[] = "TARVEN";
+
+// The review sheet, top to bottom.
+inline constexpr char title[] = "Review handoff";
+inline constexpr char tagline[] = "SHARED BY YOU  /  THIS DEVICE ONLY";
+inline constexpr char editorName[] = "Shared text";
+inline constexpr char saveButton[] = "Save for main app review";
+inline constexpr char cancelButton[] = "Cancel";
+inline constexpr char footnote[] =
+    "The extension cannot open its parent app. No text is sent, pasted or shared onward here.";
+
+// The status line.
+inline constexpr char initialStatus[] =
+    "Review the selected text. Save it for the main TARVEN app only when you choose.";
+inline constexpr char nothingShared[] =
+    "No selected plain text was supplied. Close this sheet and share text only.";
+inline constexpr char unreadablePrefix[] = "The selected text could not be read: ";
+inline constexpr char refused[] =
+    "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
+    "are not read.";
+inline constexpr char cannotSave[] = "No valid selected text is available to save.";
+inline constexpr char unknownError[] = "An unknown error occurred.";
+
+// What the request ends with when the user cancels, on standard error too.
+inline constexpr char cancelled[] = "Cancelled by the user";
+
+// Arguments that mix --selection with files.
+inline constexpr char usage[] = "Usage: tarven-share [--selection | FILE...]";
+
+// The --help text, for a build with `baseIdentifier`.
+inline std::string help(std::string_view baseIdentifier) {
+    const std::string id(baseIdentifier);
+    return "Usage: tarven-share [--selection | FILE...]\n"
+           "Review a text in a sheet and keep it for tarven, only when you press Save.\n"
+           "\n"
+           "With no argument the text comes from standard input, read up to 65,537 bytes at\n"
+           "most. Text that is not UTF-8, holds a NUL character or is longer than 64 KiB is\n"
+           "refused in the sheet. On a terminal, or with standard input closed, nothing was\n"
+           "piped: the sheet still opens and says \"No selected plain text was supplied.\"\n"
+           "FILE arguments are attachments, which are not read: pipe a file's content\n"
+           "instead (tarven-share < FILE).\n"
+           "\n"
+           "Options:\n"
+           "      --selection  review the desktop's current text selection instead\n"
+           "      --help       display this help and exit\n"
+           "      --version    output version information and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the text was saved for review\n"
+           "  1  cancelled by Cancel, Escape or closing the sheet; \"Cancelled by the user\"\n"
+           "     is printed on standard error\n"
+           "  2  a command-line error\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_STATE_HOME/group." +
+           id +
+           "/pending-share.json\n"
+           "      where the reviewed text is kept (default: ~/.local/state/group." +
+           id + "/)\n";
+}
+
+}  // namespace tarven::share_texts
