@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -19,12 +22,80 @@
 #include "platform/qt/qt_share_sheet.h"
 
 namespace tarven {
+// The share menu's targets, in menu order.
+enum class ShareTarget { copy, save, mail };
+}  // namespace tarven
+Q_DECLARE_METATYPE(tarven::ShareTarget)
+
+namespace tarven {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A mail launcher that records its arguments, a copy of the attachment and the attachment's
+// mode next to itself, then runs `tail`; the private runtime directory is a fresh one.
+struct FakeMailer {
+    FakeMailer(const QTemporaryDir& dir, const QByteArray& tail)
+        : path(dir.filePath(QStringLiteral("mailer"))),
+          runtime(dir.filePath(QStringLiteral("runtime"))),
+          previousRuntime_(qgetenv("XDG_RUNTIME_DIR")) {
+        QDir().mkdir(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        QFile script(path);
+        script.open(QIODevice::WriteOnly);
+        script.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n"
+            "cp \"$2\" \"$0.attachment\"\nstat -c %a \"$2\" > \"$0.mode\"\n" +
+            tail + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~FakeMailer() {
+        if (previousRuntime_.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+        }
+    }
+    FakeMailer(const FakeMailer&) = delete;
+    FakeMailer& operator=(const FakeMailer&) = delete;
+
+    QString path;
+    QString runtime;
+
+private:
+    QByteArray previousRuntime_;
+};
+
+// Fills in and accepts the save dialog once it is up: the dialog runs its own event loop.
+void answerTheSaveDialogWith(const QString& path) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept()
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+}  // namespace
 
 // The Qt side of the platform services, on the offscreen platform.
 class QtPlatformTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The toolkit's own dialogs, which a test can fill in on any desktop.
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+
     void mainQueueRunsTasksLaterInOrder() {
         QtMainQueue queue;
         std::vector<int> ran;
@@ -89,19 +160,54 @@ private slots:
         QCOMPARE(QtShareSheet::targetTitles().size(), std::size_t(3));
     }
 
-    // Each target of the share menu, chosen from the menu itself.
-    void copyPutsExactlyTheTextOnTheClipboard() {
+    // Each target of the share menu, chosen from the menu itself, hands on exactly the text:
+    // every item joined, white space at both ends, CRLF, non-ASCII and a hidden tag character.
+    void eachTargetHandsOnExactlyTheText_data() {
+        QTest::addColumn<ShareTarget>("target");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the clipboard after Copy") << ShareTarget::copy << QStringLiteral("Copy");
+        QTest::newRow("the file's bytes after Save as Text File")
+            << ShareTarget::save << QStringLiteral("Save as Text File\u2026");
+        QTest::newRow("the mail attachment after Send by E-mail")
+            << ShareTarget::mail << QStringLiteral("Send by E-mail");
+    }
+    void eachTargetHandsOnExactlyTheText() {
+        QFETCH(ShareTarget, target);
+        QFETCH(QString, title);
+        const std::vector<std::string> items{" \tfirst line\r\n\u00e9t\u00e9 \U0001F600 ",
+                                             "\U000E0041second\n"};
+        const QByteArray expected = QByteArray::fromStdString(items[0] + items[1]);
+        QTemporaryDir dir;
+        const FakeMailer mailer(dir, "exit 0");
+        const QString savedPath = dir.filePath(QStringLiteral("saved.txt"));
+        QGuiApplication::clipboard()->clear();
+
         QWidget presenter;
         presenter.show();
-        auto* sheet = new QtShareSheet({"  two\nlines \u00e9 ", "and more"});
-        sheet->showOver(&presenter);
+        (new QtShareSheet(items, mailer.path.toStdString()))->showOver(&presenter);
         auto* menu = presenter.findChild<QMenu*>();
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->actions().size(), 3);
-        QGuiApplication::clipboard()->clear();
-        menu->actions()[0]->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard),
-                 QStringLiteral("  two\nlines \u00e9 and more"));
+        QAction* action = menu->actions().at(static_cast<int>(target));
+        QCOMPARE(action->text(), title);
+        if (target == ShareTarget::save) {
+            answerTheSaveDialogWith(savedPath);
+        }
+        action->trigger();
+
+        switch (target) {
+            case ShareTarget::copy:
+                QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard).toUtf8(),
+                         expected);
+                break;
+            case ShareTarget::save:
+                QCOMPARE(readAll(savedPath), expected);
+                break;
+            case ShareTarget::mail:
+                QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mailer.path + ".mode"), 20000);
+                QCOMPARE(readAll(mailer.path + ".attachment"), expected);
+                QCOMPARE(readAll(mailer.path + ".arguments").split('\n').value(0), "--attach");
+                break;
+        }
     }
 
     void saveWritesTheTextWholeOrReportsWhy() {
@@ -142,37 +248,22 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(bool, handed);
         QTemporaryDir dir;
-        QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        const QString mailer = dir.filePath(QStringLiteral("mailer"));
-        QFile script(mailer);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n"
-            "cp \"$2\" \"$0.attachment\"\nstat -c %a \"$2\" > \"$0.mode\"\n" +
-            tail + "\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const FakeMailer mailer(dir, tail);
+        const QString& runtime = mailer.runtime;
 
         // Over 32 KiB of non-ASCII text: far past what arguments could carry unnoticed.
         const QString text = QStringLiteral("\u00e9\u4e2d ").repeated(12000);
         std::optional<bool> result;
-        QtShareSheet::mailText(text, mailer.toStdString(), [&](bool ok) { result = ok; });
+        QtShareSheet::mailText(text, mailer.path.toStdString(), [&](bool ok) { result = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
         QCOMPARE(*result, handed);
-        const auto read = [](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const QList<QByteArray> arguments = read(mailer + ".arguments").split('\n');
+        const QList<QByteArray> arguments = readAll(mailer.path + ".arguments").split('\n');
         QCOMPARE(arguments.size(), 3);  // "--attach", the file, and the final line break
         QCOMPARE(arguments[0], QByteArray("--attach"));
-        QVERIFY(arguments[1].startsWith(runtime.path().toUtf8() + "/"));
+        QVERIFY(arguments[1].startsWith(runtime.toUtf8() + "/"));
         QVERIFY(arguments[1].endsWith("/handoff.txt"));
-        QCOMPARE(read(mailer + ".attachment"), text.toUtf8());
-        QCOMPARE(read(mailer + ".mode").trimmed(), QByteArray("600"));
+        QCOMPARE(readAll(mailer.path + ".attachment"), text.toUtf8());
+        QCOMPARE(readAll(mailer.path + ".mode").trimmed(), QByteArray("600"));
     }
 
     void aMailProgramThatCannotStartIsReportedInADialog() {
