@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_texts.h"
+
 namespace tarven {
 
 // What running an intent gives back: nothing, no dialog, no view.
@@ -11,9 +13,8 @@ struct IntentResult {};
 
 // Opens TARVEN at its review screen; takes no parameter and touches no data.
 struct ReviewHandoffIntent {
-    static constexpr std::string_view title = "Review a TARVEN handoff";
-    static constexpr std::string_view description =
-        "Open TARVEN to review only text you previously chose to share or enter.";
+    static constexpr std::string_view title = app_texts::intentTitle;
+    static constexpr std::string_view description = app_texts::intentDescription;
     static constexpr bool openAppWhenRun = true;
 
     // Does no work and never fails; opening the app is the launcher's business.
@@ -41,8 +42,8 @@ struct AppShortcut {
 struct TarvenShortcuts {
     static std::vector<AppShortcut> appShortcuts() {
         return {AppShortcut{ReviewHandoffIntent{},
-                            {{"Review a handoff in "}, {"Open "}},
-                            "Review handoff",
+                            {{app_texts::reviewPhrase}, {app_texts::openPhrase}},
+                            app_texts::shortcutTitle,
                             "arrow.right.square"}};
     }
 };

@@ -29,6 +29,17 @@ inline constexpr char footnote[] =
     "a global desktop hotkey.";
 inline constexpr char closeWindow[] = "Close Window";
 
+// The shortcut launchers offer, and the desktop entries.
+inline constexpr char intentTitle[] = "Review a TARVEN handoff";
+inline constexpr char intentDescription[] =
+    "Open TARVEN to review only text you previously chose to share or enter.";
+inline constexpr char reviewPhrase[] = "Review a handoff in ";
+inline constexpr char openPhrase[] = "Open ";
+inline constexpr char shortcutTitle[] = "Review handoff";
+inline constexpr char genericName[] = "Text handoff review";
+inline constexpr char shareEntryName[] = "Review Selected Text for TARVEN";
+inline constexpr char shareEntryComment[] = "Review the selected text and keep it for TARVEN";
+
 // The status line.
 inline constexpr char initialStatus[] =
     "No text leaves this screen until you choose Share or Open.";

@@ -87,7 +87,7 @@ void ContentView::shareReviewed() {
         popover->setSource(
             *top, Rect{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2, 1.0, 1.0});
     }
-    top->present(std::move(sheet), true);
+    top->present(std::move(sheet));
     setStatus(app_texts::shareSheetOpen);
 }
 

@@ -71,7 +71,7 @@ std::string mainDesktopEntry(std::string_view applicationName, std::string_view 
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
     entry += "Name=" + std::string(applicationName) + "\n";
-    entry += "GenericName=Text handoff review\n";
+    entry += "GenericName=" + std::string(app_texts::genericName) + "\n";
     entry += "Comment=" + std::string(ReviewHandoffIntent::description) + "\n";
     entry += "Exec=" + execArgument(executable) + "\n";
     entry += "Icon=" + std::string(desktopId) + "\n";
@@ -87,8 +87,8 @@ std::string mainDesktopEntry(std::string_view applicationName, std::string_view 
 std::string shareDesktopEntry(std::string_view desktopId, std::string_view executable) {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
-    entry += "Name=Review Selected Text for TARVEN\n";
-    entry += "Comment=Review the selected text and keep it for TARVEN\n";
+    entry += "Name=" + std::string(app_texts::shareEntryName) + "\n";
+    entry += "Comment=" + std::string(app_texts::shareEntryComment) + "\n";
     entry += "Exec=" + execArgument(executable) + " --selection\n";
     entry += "Icon=" + std::string(desktopId) + "\n";
     entry += "Terminal=false\n";

@@ -21,10 +21,7 @@ struct DataItem {
 struct URLItem {
     std::string url;
 };
-struct RichTextItem {  // formatted text; never read as plain text
-    std::string html;
-};
-using Item = std::variant<std::string, DataItem, URLItem, RichTextItem>;
+using Item = std::variant<std::string, DataItem, URLItem>;
 
 // One attachment of a shared item.
 class ItemProvider {

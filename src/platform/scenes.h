@@ -21,7 +21,7 @@ public:
     // The bounds of the controller's view, in its own coordinates.
     [[nodiscard]] virtual Rect viewBounds() const = 0;
     // Shows `sheet` modally over this controller.
-    virtual void present(std::unique_ptr<ShareSheet> sheet, bool animated) = 0;
+    virtual void present(std::unique_ptr<ShareSheet> sheet) = 0;
 };
 
 class Window {

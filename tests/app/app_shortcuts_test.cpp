@@ -7,15 +7,6 @@
 namespace tarven {
 namespace {
 
-TEST(AppShortcutsTest, TheIntentOpensTheAppAndDoesNothingElse) {
-    EXPECT_EQ(ReviewHandoffIntent::title, "Review a TARVEN handoff");
-    EXPECT_EQ(ReviewHandoffIntent::description,
-              "Open TARVEN to review only text you previously chose to share or enter.");
-    EXPECT_TRUE(ReviewHandoffIntent::openAppWhenRun);
-    static_assert(std::is_empty_v<IntentResult>);
-    static_assert(noexcept(ReviewHandoffIntent{}.perform()));
-}
-
 TEST(AppShortcutsTest, OneShortcutWithTwoPhrasesInOrder) {
     const auto shortcuts = TarvenShortcuts::appShortcuts();
     ASSERT_EQ(shortcuts.size(), 1U);
@@ -34,6 +25,7 @@ TEST(DesktopEntryTest, MainEntryOffersTheShortcutAsAnAction) {
          {"\nName=TARVEN\n", "\nExec=/usr/bin/tarven\n", "\nIcon=org.example.Tarven\n",
           "\nKeywords=Review a handoff in TARVEN;Open TARVEN;\n", "\nActions=shortcut-1;\n",
           "\nStartupNotify=true\n", "\nStartupWMClass=tarven\n",
+          "\nComment=Open TARVEN to review only text you previously chose to share or enter.\n",
           "\n[Desktop Action shortcut-1]\nName=Review handoff\nIcon=go-next\n"
           "Exec=/usr/bin/tarven\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;

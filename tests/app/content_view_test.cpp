@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_texts.h"
+#include "core/core_texts.h"
 #include "core/packet_store.h"
 #include "platform/fakes/fake_platform.h"
 #include "support/store_fixture.h"
@@ -17,23 +19,6 @@ using fakes::FakeShareSheetFactory;
 using fakes::FakeURLOpener;
 using fakes::FakeViewController;
 using fakes::FakeWindow;
-
-constexpr const char* kInitial = "No text leaves this screen until you choose Share or Open.";
-constexpr const char* kLoaded =
-    "Loaded only the text you saved from the Share Extension. Review it before any onward action.";
-constexpr const char* kDeleted = "Saved shared text deleted.";
-constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
-constexpr const char* kURLRule =
-    "Only valid exact HTTPS links on official destination hosts are accepted, without "
-    "credentials or nonstandard ports.";
-constexpr const char* kNoWindow = "No visible window is available for the system share sheet.";
-constexpr const char* kShareOpen =
-    "The iOS system share sheet is open. You choose whether and where to share.";
-constexpr const char* kOpenFailed =
-    "The official destination could not be opened. No text was sent.";
-constexpr const char* kCopiedAndOpened =
-    "Text copied and official destination opened. Paste and send yourself.";
-constexpr const char* kOpened = "Official destination opened without attached text.";
 
 // One review screen with fake services: a single foreground-active scene whose key window's
 // root controller is `root`.
@@ -66,7 +51,7 @@ TEST_F(ContentViewTest, FreshStartHasTheInitialValuesAndNoPacket) {
     EXPECT_EQ(s.text, "");
     EXPECT_EQ(s.destination, 0);
     EXPECT_EQ(s.exactURL, "");
-    EXPECT_EQ(s.status, kInitial);
+    EXPECT_EQ(s.status, app_texts::initialStatus);
     EXPECT_FALSE(view.hasPending());
 }
 
@@ -78,7 +63,7 @@ TEST_F(ContentViewTest, LoadReplacesTypedTextAndLeavesDestinationAndURL) {
     view.loadPending();
     const ReviewState& s = settled();
     EXPECT_EQ(s.text, "  shared text\n");
-    EXPECT_EQ(s.status, kLoaded);
+    EXPECT_EQ(s.status, app_texts::loaded);
     EXPECT_EQ(s.destination, 3);
     EXPECT_EQ(s.exactURL, "https://claude.ai/chat/1");
     EXPECT_TRUE(view.hasPending());
@@ -89,24 +74,24 @@ TEST_F(ContentViewTest, DeleteThenLoadKeepsTextAndChangesNothing) {
     PacketStore::save("shared");
     view.loadPending();
     view.deleteSavedText();
-    EXPECT_EQ(settled().status, kDeleted);
+    EXPECT_EQ(settled().status, app_texts::deleted);
     EXPECT_FALSE(view.hasPending());
     view.setText("edited");
     view.loadPending();
     EXPECT_EQ(settled().text, "edited");
-    EXPECT_EQ(view.state().status, kDeleted);
+    EXPECT_EQ(view.state().status, app_texts::deleted);
 }
 
 TEST_F(ContentViewTest, RefusedPendingFileShowsItsMessageOnEveryLoad) {
     writePending(R"({"id":"0F1E2D3C-4B5A-4978-8796-A5B4C3D2E1F0","text":" \n","createdAt":1})");
     view.setText("mine");
     view.loadPending();
-    EXPECT_EQ(settled().status, kBlank);
+    EXPECT_EQ(settled().status, core_texts::blankText);
     view.setExactURL("http://chatgpt.com/");
     view.openDestination(false);
-    EXPECT_EQ(settled().status, kURLRule);
+    EXPECT_EQ(settled().status, core_texts::unofficialURL);
     view.loadPending();
-    EXPECT_EQ(settled().status, kBlank);
+    EXPECT_EQ(settled().status, core_texts::blankText);
     EXPECT_EQ(view.state().text, "mine");
     EXPECT_FALSE(view.hasPending());
 }
@@ -115,11 +100,11 @@ TEST_F(ContentViewTest, TextRuleBlocksAllThreeActions) {
     for (const char* text : {"", " \n\t "}) {
         view.setText(text);
         view.shareReviewed();
-        EXPECT_EQ(settled().status, kBlank);
+        EXPECT_EQ(settled().status, core_texts::blankText);
         for (const bool copy : {false, true}) {
             view.setExactURL("");
             view.openDestination(copy);
-            EXPECT_EQ(settled().status, kBlank);
+            EXPECT_EQ(settled().status, core_texts::blankText);
         }
     }
     EXPECT_EQ(shareSheets.made, 0);
@@ -149,7 +134,7 @@ TEST_F(ContentViewTest, ExactURLOffTheAllowlistCopiesAndOpensNothing) {
     view.setText("hello");
     view.setExactURL("https://evil.example/chatgpt.com");
     view.openDestination(true);
-    EXPECT_EQ(settled().status, kURLRule);
+    EXPECT_EQ(settled().status, core_texts::unofficialURL);
     EXPECT_EQ(pasteboard.string, "before");
     EXPECT_EQ(pasteboard.writes, 0);
     EXPECT_TRUE(opener.requests.empty());
@@ -161,11 +146,12 @@ TEST_F(ContentViewTest, OpenReportsOnlyWhenThePlatformAnswers) {
     EXPECT_EQ(pasteboard.string, "  exact text with spaces \n");
     ASSERT_EQ(opener.requests.size(), 1U);
     EXPECT_EQ(opener.requests[0].url, "https://chatgpt.com/");
-    EXPECT_EQ(settled().status, kInitial);  // unchanged until the callback's task runs
+    EXPECT_EQ(settled().status,
+              app_texts::initialStatus);  // unchanged until the callback's task runs
 
     opener.requests[0].completion(false);
-    EXPECT_EQ(view.state().status, kInitial);  // the callback only submits its work
-    EXPECT_EQ(settled().status, kOpenFailed);
+    EXPECT_EQ(view.state().status, app_texts::initialStatus);  // the callback only submits its work
+    EXPECT_EQ(settled().status, app_texts::openFailed);
     EXPECT_EQ(pasteboard.string, "  exact text with spaces \n");  // a failed open undoes nothing
 }
 
@@ -176,10 +162,10 @@ TEST_F(ContentViewTest, OutstandingOpensReportInTheOrderTheirTasksRun) {
     view.openDestination(false);
     ASSERT_EQ(opener.requests.size(), 3U);
     opener.requests[1].completion(true);
-    EXPECT_EQ(settled().status, kCopiedAndOpened);
+    EXPECT_EQ(settled().status, app_texts::copiedAndOpened);
     opener.requests[2].completion(false);
     opener.requests[0].completion(true);
-    EXPECT_EQ(settled().status, kOpened);
+    EXPECT_EQ(settled().status, app_texts::opened);
 }
 
 TEST_F(ContentViewTest, OpenCompletionOutlivesTheScreenAndIsHarmless) {
@@ -203,10 +189,9 @@ TEST_F(ContentViewTest, ShareSheetGetsTheExactTextOverTheTopmostController) {
         shareSheets.withPopover = popover;
         view.setText("\t keep all of it \n");
         view.shareReviewed();
-        EXPECT_EQ(settled().status, kShareOpen);
+        EXPECT_EQ(settled().status, app_texts::shareSheetOpen);
         ASSERT_EQ(topmost->presentedSheets.size(), popover ? 2U : 1U);
-        const auto& [sheet, animated] = topmost->presentedSheets.back();
-        EXPECT_TRUE(animated);
+        const auto& sheet = topmost->presentedSheets.back();
         EXPECT_EQ(sheet->items, std::vector<std::string>{"\t keep all of it \n"});
         if (popover) {
             EXPECT_EQ(sheet->popover->source, topmost.get());
@@ -265,7 +250,7 @@ TEST_F(ContentViewTest, TopControllerNeedsAnActiveSceneAKeyWindowAndARoot) {
         EXPECT_EQ(view.topController(), c.expected) << c.name;
         if (!c.expected) {
             view.shareReviewed();
-            EXPECT_EQ(settled().status, kNoWindow) << c.name;
+            EXPECT_EQ(settled().status, app_texts::noWindow) << c.name;
         }
     }
     EXPECT_EQ(shareSheets.made, 0);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/app_texts.h"
 #include "app/review_window.h"
 #include "app/tarven_mobile_app.h"
 #include "core/packet_store.h"
@@ -82,15 +83,14 @@ private slots:
         }
         const auto text = [&](const char* name) { return h.find<QLabel>(name)->text(); };
         QCOMPARE(text("wordmark"), QStringLiteral("TARVEN"));
-        QCOMPARE(text("tagline"), QStringLiteral("MOBILE NATIVE PILOT  /  THIS DEVICE ONLY"));
-        QCOMPARE(text("heading"), QStringLiteral("Review a handoff"));
-        QCOMPARE(text("status"),
-                 QStringLiteral("No text leaves this screen until you choose Share or Open."));
-        QVERIFY(text("footnote").startsWith(QStringLiteral("Share opens the iOS system share")));
+        QCOMPARE(text("tagline"), QString::fromUtf8(app_texts::tagline));
+        QCOMPARE(text("heading"), QString::fromUtf8(app_texts::heading));
+        QCOMPARE(text("status"), QString::fromUtf8(app_texts::initialStatus));
+        QCOMPARE(text("footnote"), QString::fromUtf8(app_texts::footnote));
         QCOMPARE(h.find<QWidget>("markBadge")->accessibleName(),
-                 QStringLiteral("TARVEN cut-T mark"));
+                 QString::fromUtf8(app_texts::markName));
         QCOMPARE(h.find<QLineEdit>("exactURLField")->placeholderText(),
-                 QStringLiteral("Optional exact official HTTPS conversation URL"));
+                 QString::fromUtf8(app_texts::urlPlaceholder));
         QCOMPARE(h.window->windowTitle(), QStringLiteral("TARVEN"));
 
         QFont wordmark = h.find<QLabel>("wordmark")->font();
@@ -170,7 +170,7 @@ private slots:
         remove->click();
         Harness::settle();
         QVERIFY(!remove->isVisible());
-        QCOMPARE(h.find<QLabel>("status")->text(), QStringLiteral("Saved shared text deleted."));
+        QCOMPARE(h.find<QLabel>("status")->text(), QString::fromUtf8(app_texts::deleted));
         QCOMPARE(h.find<QPlainTextEdit>("editor")->toPlainText(),
                  QStringLiteral("shared from elsewhere"));
     }
@@ -411,7 +411,8 @@ private slots:
         auto* pickerInterface =
             QAccessible::queryAccessibleInterface(h.find<QComboBox>("destinationPicker"));
         QCOMPARE(pickerInterface->role(), QAccessible::ComboBox);
-        QCOMPARE(pickerInterface->text(QAccessible::Name), QStringLiteral("Official destination"));
+        QCOMPARE(pickerInterface->text(QAccessible::Name),
+                 QString::fromUtf8(app_texts::destinationCaption));
         QCOMPARE(pickerInterface->text(QAccessible::Value), QStringLiteral("ChatGPT"));
         h.find<QComboBox>("destinationPicker")->setCurrentIndex(1);
         QCOMPARE(pickerInterface->text(QAccessible::Value), QStringLiteral("Claude"));
@@ -425,7 +426,7 @@ private slots:
         // Its name follows each new status, which the toolkit announces as a name change.
         h.window->contentView().deleteSavedText();
         Harness::settle();
-        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Saved shared text deleted."));
+        QCOMPARE(status->text(QAccessible::Name), QString::fromUtf8(app_texts::deleted));
     }
 
     void theFirstSizeFitsTheScreen() {

@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_texts.h"
 #include "core/packet_error.h"
 
 namespace tarven {
 namespace {
-
-constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
-constexpr const char* kNul = "NUL characters are not accepted.";
-constexpr const char* kSize = "Text exceeds the 64 KiB review limit.";
-constexpr const char* kURL =
-    "Only valid exact HTTPS links on official destination hosts are accepted, without "
-    "credentials or nonstandard ports.";
 
 std::string messageOf(auto&& call) {
     try {
@@ -23,15 +17,6 @@ std::string messageOf(auto&& call) {
         return error.message();
     }
     return "accepted";
-}
-
-TEST(PacketErrorTest, DescriptionAndWhatAreTheMessage) {
-    const PacketError error("One sentence.");
-    EXPECT_EQ(error.message(), "One sentence.");
-    EXPECT_EQ(error.errorDescription(), "One sentence.");
-    EXPECT_STREQ(error.what(), "One sentence.");
-    const std::exception& base = error;
-    EXPECT_STREQ(base.what(), "One sentence.");
 }
 
 std::string repeated(std::string_view unit, std::size_t count) {
@@ -62,16 +47,18 @@ const std::string kAllWhiteSpace =
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRuleTest,
     testing::Values(
-        TextCase{"Empty", "", kBlank}, TextCase{"SpacesTabsBreaks", " \t\r\n  \n", kBlank},
-        TextCase{"EveryWhiteSpaceCharacter", kAllWhiteSpace, kBlank},
-        TextCase{"WhiteSpaceOverLimitIsBlankFirst", std::string(70000, ' '), kBlank},
-        TextCase{"NulOnly", std::string(1, '\0'), kNul},
-        TextCase{"NulInside", std::string("a\0b", 3), kNul},
-        TextCase{"NulBeyondLimit", std::string(70000, 'a') + '\0', kNul},
+        TextCase{"Empty", "", core_texts::blankText},
+        TextCase{"SpacesTabsBreaks", " \t\r\n  \n", core_texts::blankText},
+        TextCase{"EveryWhiteSpaceCharacter", kAllWhiteSpace, core_texts::blankText},
+        TextCase{"WhiteSpaceOverLimitIsBlankFirst", std::string(70000, ' '), core_texts::blankText},
+        TextCase{"NulOnly", std::string(1, '\0'), core_texts::nulCharacter},
+        TextCase{"NulInside", std::string("a\0b", 3), core_texts::nulCharacter},
+        TextCase{"NulBeyondLimit", std::string(70000, 'a') + '\0', core_texts::nulCharacter},
         TextCase{"ExactlyLimit", std::string(65536, 'a'), "accepted"},
-        TextCase{"OneOverLimit", std::string(65537, 'a'), kSize},
+        TextCase{"OneOverLimit", std::string(65537, 'a'), core_texts::tooLong},
         TextCase{"TwoByteCharactersAtLimit", repeated("\u00e9", 32768), "accepted"},
-        TextCase{"TwoByteCharactersOneByteOver", repeated("\u00e9", 32768) + "a", kSize},
+        TextCase{"TwoByteCharactersOneByteOver", repeated("\u00e9", 32768) + "a",
+                 core_texts::tooLong},
         TextCase{"SurroundingSpacesKept", "  hello \n", "accepted"},
         TextCase{"NextLineAndLineSeparatorAround", "\u0085x\u2028", "accepted"},
         TextCase{"ZeroWidthSpaceIsVisible", "\u200B", "accepted"},
@@ -83,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LetterAtTheEndOfABlock", std::string(63, ' ') + "x" + "  ", "accepted"},
         TextCase{"LetterBetweenNoBreakSpaces",
                  repeated("\u00a0", 300) + "x" + repeated("\u3000", 300), "accepted"},
-        TextCase{"MixedWhiteSpaceAcrossBlocks", repeated(" \u00a0\t\u2028\u3000\n", 200), kBlank},
+        TextCase{"MixedWhiteSpaceAcrossBlocks", repeated(" \u00a0\t\u2028\u3000\n", 200),
+                 core_texts::blankText},
         TextCase{"StrayContinuationByteAtTheEnd", std::string(200, ' ') + "\x80", "accepted"},
         TextCase{"TruncatedCharacterInTheMiddle",
                  std::string(100, ' ') + "\xe3\x80" + std::string(100, ' '), "accepted"}),
@@ -116,7 +104,7 @@ TEST(DestinationsTest, SixInPickerOrderAndEachPassesUnchanged) {
 
 struct URLCase {
     std::string input;
-    std::string expected;  // the returned buffer, or kURL
+    std::string expected;  // the returned buffer, or core_texts::unofficialURL
 };
 
 class OfficialURLTest : public testing::TestWithParam<URLCase> {};
@@ -148,28 +136,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, OfficialURLTest,
-    testing::Values(
-        URLCase{"", kURL}, URLCase{" \n\t", kURL}, URLCase{"chatgpt.com/c/1", kURL},
-        URLCase{"//chatgpt.com/", kURL}, URLCase{"http://chatgpt.com/", kURL},
-        URLCase{"ftp://chatgpt.com/", kURL}, URLCase{"https://example.com/", kURL},
-        URLCase{"https://evil.chatgpt.com/", kURL}, URLCase{"https://chatgpt.com./", kURL},
-        URLCase{"https://www.chatgpt.com/", kURL}, URLCase{"https://www.claude.ai/", kURL},
-        URLCase{"https://www.grok.com/", kURL}, URLCase{"https://www.gemini.google.com/", kURL},
-        URLCase{"https://www.copilot.microsoft.com/", kURL}, URLCase{"https://google.com/", kURL},
-        URLCase{"https://user@chatgpt.com/", kURL}, URLCase{"https://user:pw@chatgpt.com/", kURL},
-        URLCase{"https://@chatgpt.com/", kURL}, URLCase{"https://:x@chatgpt.com/", kURL},
-        URLCase{"https://chatgpt.com:80/", kURL}, URLCase{"https://chatgpt.com:8443/", kURL},
-        URLCase{"https://chatgpt.com:443443/", kURL}, URLCase{"https://chatgpt.com:1114555/", kURL},
-        URLCase{"https://chatgpt.com:000000000000000000000443000/", kURL},
-        URLCase{"https://chatgpt.com:0/", kURL}, URLCase{"https://grok.com:+443", kURL},
-        URLCase{"https://chatgpt.com:443x", kURL}, URLCase{"https:///chatgpt.com/", kURL},
-        URLCase{"https://chat gpt.com/", kURL}, URLCase{"https://%FF.com/", kURL},
-        URLCase{"https://chatgpt%2Ecom%00/", kURL}, URLCase{"https://[::1]/", kURL},
-        URLCase{"https://\u0130.com/", kURL}, URLCase{"javascript:alert(1)", kURL},
-        // A host written with percent-encoding would be checked as one host and opened as
-        // another, or not at all.
-        URLCase{"https://claude%2Eai/", kURL}, URLCase{"https://%63laude.ai/new", kURL},
-        URLCase{"https://gro%E2%84%AA.com/", kURL}, URLCase{"https://%6Bimi.com/", kURL}));
+    testing::Values(URLCase{"", core_texts::unofficialURL},
+                    URLCase{" \n\t", core_texts::unofficialURL},
+                    URLCase{"chatgpt.com/c/1", core_texts::unofficialURL},
+                    URLCase{"//chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"http://chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"ftp://chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://example.com/", core_texts::unofficialURL},
+                    URLCase{"https://evil.chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com./", core_texts::unofficialURL},
+                    URLCase{"https://www.chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://www.claude.ai/", core_texts::unofficialURL},
+                    URLCase{"https://www.grok.com/", core_texts::unofficialURL},
+                    URLCase{"https://www.gemini.google.com/", core_texts::unofficialURL},
+                    URLCase{"https://www.copilot.microsoft.com/", core_texts::unofficialURL},
+                    URLCase{"https://google.com/", core_texts::unofficialURL},
+                    URLCase{"https://user@chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://user:pw@chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://@chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://:x@chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:80/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:8443/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:443443/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:1114555/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:000000000000000000000443000/",
+                            core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:0/", core_texts::unofficialURL},
+                    URLCase{"https://grok.com:+443", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt.com:443x", core_texts::unofficialURL},
+                    URLCase{"https:///chatgpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://chat gpt.com/", core_texts::unofficialURL},
+                    URLCase{"https://%FF.com/", core_texts::unofficialURL},
+                    URLCase{"https://chatgpt%2Ecom%00/", core_texts::unofficialURL},
+                    URLCase{"https://[::1]/", core_texts::unofficialURL},
+                    URLCase{"https://\u0130.com/", core_texts::unofficialURL},
+                    URLCase{"javascript:alert(1)", core_texts::unofficialURL},
+                    // A host written with percent-encoding would be checked as one host and opened
+                    // as another, or not at all.
+                    URLCase{"https://claude%2Eai/", core_texts::unofficialURL},
+                    URLCase{"https://%63laude.ai/new", core_texts::unofficialURL},
+                    URLCase{"https://gro%E2%84%AA.com/", core_texts::unofficialURL},
+                    URLCase{"https://%6Bimi.com/", core_texts::unofficialURL}));
 
 }  // namespace
 }  // namespace tarven

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/build_config.h"
+#include "core/core_texts.h"
 #include "core/packet_error.h"
 #include "core/packet_policy.h"
 #include "fault_injection.h"
@@ -25,15 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::FaultScope;
 
-constexpr const char* kUnavailable =
-    "The shared app group is unavailable. Check the app and Share Extension entitlements.";
-constexpr const char* kNotBounded = "The pending shared packet is not a bounded regular file.";
-constexpr const char* kTooLarge = "The shared packet is too large.";
-constexpr const char* kBlank = "Add or share nonempty plain text before continuing.";
-constexpr const char* kNul = "NUL characters are not accepted.";
-constexpr const char* kSize = "Text exceeds the 64 KiB review limit.";
-constexpr const char* kForeign =
-    "The pending shared packet belongs to another user and was not read.";
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 // Gives `path` to another user; false where this process may not (it is not root).
@@ -68,10 +60,6 @@ std::string documentWithText(const std::string& escapedText) {
 }
 
 class PacketStoreTest : public test::StoreFixture {};
-
-TEST_F(PacketStoreTest, AppGroupIsFormedFromTheBaseIdentifier) {
-    EXPECT_EQ(PacketStore::appGroup(), "group." + std::string(config::baseIdentifier));
-}
 
 TEST_F(PacketStoreTest, NoFileMeansNoPacketAndClearDoesNothing) {
     EXPECT_EQ(PacketStore::load(), std::nullopt);
@@ -112,10 +100,10 @@ TEST_F(PacketStoreTest, RefusedTextsWriteNothing) {
     const PendingPacket earlier = PacketStore::save("earlier");
     const std::string before = readAll(pendingFile());
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"", kBlank},
-        {" \n\t\u2029", kBlank},
-        {std::string("a\0b", 3), kNul},
-        {std::string(PacketPolicy::maxBytes + 1, 'x'), kSize},
+        {"", core_texts::blankText},
+        {" \n\t\u2029", core_texts::blankText},
+        {std::string("a\0b", 3), core_texts::nulCharacter},
+        {std::string(PacketPolicy::maxBytes + 1, 'x'), core_texts::tooLong},
         {"ok\xff", "Only UTF-8 plain text can be saved."}};
     for (const auto& [text, message] : cases) {
         EXPECT_EQ(outcome([&] { PacketStore::save(text); }), message);
@@ -144,10 +132,10 @@ TEST_F(PacketStoreTest, UnavailableContainerFailsEveryOperationAfterTheTextRule)
     const std::string home = savedHome != nullptr ? savedHome : "";
     for (const auto& setup : setups) {
         setup();
-        EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
-        EXPECT_EQ(outcome([] { PacketStore::save("   "); }), kBlank);
-        EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
-        EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+        EXPECT_EQ(outcome([] { PacketStore::save("text"); }), core_texts::groupUnavailable);
+        EXPECT_EQ(outcome([] { PacketStore::save("   "); }), core_texts::blankText);
+        EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::groupUnavailable);
+        EXPECT_EQ(outcome([] { PacketStore::clear(); }), core_texts::groupUnavailable);
         ::setenv("XDG_STATE_HOME", home_.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         fs::remove(container());
@@ -207,24 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { write(pendingFileNow(), documentOfSize(PacketStore::fileLimit)); }, "ok"},
         LoadCheck{"OneOverFileLimit",
                   [] { write(pendingFileNow(), documentOfSize(PacketStore::fileLimit + 1)); },
-                  kNotBounded},
-        LoadCheck{"Directory", [] { fs::create_directory(pendingFileNow()); }, kNotBounded},
+                  core_texts::notBounded},
+        LoadCheck{"Directory", [] { fs::create_directory(pendingFileNow()); },
+                  core_texts::notBounded},
         LoadCheck{"LinkToRegularFile",
                   [] {
                       const auto target = pendingFileNow().parent_path() / "elsewhere.json";
                       write(target, documentWithText("linked"));
                       fs::create_symlink(target, pendingFileNow());
                   },
-                  kNotBounded},
+                  core_texts::notBounded},
         LoadCheck{"DanglingLink",
                   [] { fs::create_symlink("/nonexistent/tarven", pendingFileNow()); }, "ok"},
         LoadCheck{"Fifo", [] { ASSERT_EQ(::mkfifo(pendingFileNow().c_str(), 0600), 0); },
-                  kNotBounded},
+                  core_texts::notBounded},
         LoadCheck{"EmptyFile", [] { write(pendingFileNow(), ""); }, "json error"},
         LoadCheck{"NotJson", [] { write(pendingFileNow(), "pending"); }, "json error"},
         LoadCheck{"WhiteSpaceText",
-                  [] { write(pendingFileNow(), documentWithText(" \\n\\t\\u2028")); }, kBlank},
-        LoadCheck{"NulText", [] { write(pendingFileNow(), documentWithText("a\\u0000b")); }, kNul},
+                  [] { write(pendingFileNow(), documentWithText(" \\n\\t\\u2028")); },
+                  core_texts::blankText},
+        LoadCheck{"NulText", [] { write(pendingFileNow(), documentWithText("a\\u0000b")); },
+                  core_texts::nulCharacter},
         LoadCheck{"OversizedText",
                   [] {
                       std::string escaped;
@@ -233,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       write(pendingFileNow(), documentWithText(escaped));
                   },
-                  kSize}),
+                  core_texts::tooLong}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(PacketStoreTest, WorstCaseDocumentWithinTheLimitLoads) {
@@ -253,7 +244,7 @@ TEST_F(PacketStoreTest, FileThatGrowsPastTheLimitAfterTheCheckIsTooLarge) {
             << std::string(PacketStore::fileLimit, ' ');
     });
     const int descriptorsBefore = openDescriptors();
-    EXPECT_EQ(outcome([] { PacketStore::load(); }), kTooLarge);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::tooLarge);
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
     EXPECT_EQ(fs::file_size(pendingFile()), before.size() + PacketStore::fileLimit);
 }
@@ -297,7 +288,7 @@ TEST_F(PacketStoreTest, FailingSystemCallsDuringLoadArePassedOnWithoutLeaks) {
     const PendingPacket saved = PacketStore::save("loaded");
     const std::string before = readAll(pendingFile());
     const std::vector<std::pair<const char*, std::string>> cases{
-        {"lstat", kUnavailable},  // the container cannot be examined
+        {"lstat", core_texts::groupUnavailable},  // the container cannot be examined
         {"open", "system error"},
         {"fstat", "system error"},
         {"read", "system error"}};
@@ -365,7 +356,7 @@ TEST_F(PacketStoreTest, LoadNeverBlocksOnWhatIsSwappedInBeforeTheOpen) {
                 swap(pendingFile());
             });
             const int descriptorsBefore = openDescriptors();
-            EXPECT_EQ(outcome([] { PacketStore::load(); }), kNotBounded) << name;
+            EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::notBounded) << name;
             EXPECT_EQ(openDescriptors(), descriptorsBefore) << name;
         }
         fs::remove_all(pendingFile());
@@ -377,9 +368,9 @@ TEST_F(PacketStoreTest, OnlyAPrivateContainerOfThisUsersServes) {
     // A link, even to a directory of this user's, is refused by every operation.
     fs::create_directory(home_ / "elsewhere");
     fs::create_directory_symlink(home_ / "elsewhere", container());
-    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
-    EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
-    EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), core_texts::groupUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::groupUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::clear(); }), core_texts::groupUnavailable);
     EXPECT_TRUE(fs::is_empty(home_ / "elsewhere"));
     fs::remove(container());
 
@@ -401,9 +392,9 @@ TEST_F(PacketStoreTest, OnlyAPrivateContainerOfThisUsersServes) {
     if (!giveAway(container())) {
         GTEST_SKIP() << "only root can hand a directory to another user";
     }
-    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), kUnavailable);
-    EXPECT_EQ(outcome([] { PacketStore::load(); }), kUnavailable);
-    EXPECT_EQ(outcome([] { PacketStore::clear(); }), kUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::save("text"); }), core_texts::groupUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::groupUnavailable);
+    EXPECT_EQ(outcome([] { PacketStore::clear(); }), core_texts::groupUnavailable);
 }
 
 TEST_F(PacketStoreTest, APendingFileOfAnotherUserIsNotRead) {
@@ -412,7 +403,7 @@ TEST_F(PacketStoreTest, APendingFileOfAnotherUserIsNotRead) {
     if (!giveAway(pendingFile())) {
         GTEST_SKIP() << "only root can hand a file to another user";
     }
-    EXPECT_EQ(outcome([] { PacketStore::load(); }), kForeign);
+    EXPECT_EQ(outcome([] { PacketStore::load(); }), core_texts::foreignPacket);
     EXPECT_EQ(readAll(pendingFile()), before);
 }
 

@@ -15,12 +15,25 @@
 #include <thread>
 
 #include "core/build_config.h"
+#include "core/core_texts.h"
 #include "core/packet_store.h"
 #include "platform/fakes/fake_extension_context.h"
 #include "platform/fakes/fake_platform.h"
 #include "share/share_review_view.h"
+#include "share/share_texts.h"
 #include "support/qt_store_home.h"
 #include "support/readability.h"
+
+namespace tarven {
+using Items = std::vector<std::shared_ptr<InputItem>>;
+// What an attachment loads as, or nothing.
+struct LoadedItem {
+    std::optional<Item> item;
+};
+}  // namespace tarven
+Q_DECLARE_METATYPE(tarven::Items)
+Q_DECLARE_METATYPE(tarven::LoadedItem)
+Q_DECLARE_METATYPE(std::string)
 
 namespace tarven {
 
@@ -31,15 +44,11 @@ using fakes::plainTextAttachment;
 
 namespace {
 
-const std::string kNothingShared =
-    "No selected plain text was supplied. Close this sheet and share text only.";
-const std::string kRefused =
-    "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
-    "are not read.";
-const std::string kCannotSave = "No valid selected text is available to save.";
-const std::string kOpening =
-    "Review the selected text. Save it for the main TARVEN app only when you choose.";
-const std::string kBlank = "Add or share nonempty plain text before continuing.";
+const std::string kNothingShared = share_texts::nothingShared;
+const std::string kRefused = share_texts::refused;
+const std::string kCannotSave = share_texts::cannotSave;
+const std::string kOpening = share_texts::initialStatus;
+const std::string kBlank = core_texts::blankText;
 
 std::string repeated(std::string_view unit, std::size_t count) {
     std::string out;
@@ -51,6 +60,20 @@ std::string repeated(std::string_view unit, std::size_t count) {
 
 std::shared_ptr<ExtensionItem> item(std::vector<std::shared_ptr<ItemProvider>> attachments) {
     return std::make_shared<ExtensionItem>(std::move(attachments));
+}
+
+// Every attachment of the extension items among `items`.
+std::vector<const FakeItemProvider*> fakeAttachments(const Items& items) {
+    std::vector<const FakeItemProvider*> found;
+    for (const auto& element : items) {
+        const auto* extensionItem = dynamic_cast<const ExtensionItem*>(element.get());
+        if (extensionItem != nullptr && extensionItem->attachments) {
+            for (const auto& attachment : *extensionItem->attachments) {
+                found.push_back(static_cast<const FakeItemProvider*>(attachment.get()));
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -138,56 +161,59 @@ private slots:
     }
 
     void nothingToLoadIsRefusedAtOnce_data() {
-        QTest::addColumn<int>("setup");
-        QTest::newRow("no context") << 0;
-        QTest::newRow("no items") << 1;
-        QTest::newRow("an element that is not an item") << 2;
-        QTest::newRow("no plain-text attachment") << 3;
+        QTest::addColumn<bool>("withContext");
+        QTest::addColumn<Items>("items");
+        const auto text = plainTextAttachment();
+        QTest::newRow("no context") << false << Items{};
+        QTest::newRow("no items") << true << Items{};
+        QTest::newRow("an element that is not an item")
+            << true << Items{item({text}), std::make_shared<fakes::FakeOtherItem>()};
+        QTest::newRow("no plain-text attachment")
+            << true << Items{item({imageAttachment()}), std::make_shared<ExtensionItem>()};
     }
     void nothingToLoadIsRefusedAtOnce() {
-        QFETCH(int, setup);
+        QFETCH(bool, withContext);
+        QFETCH(Items, items);
         Request r;
-        auto text = plainTextAttachment();
-        if (setup == 2) {
-            r.context.items = {item({text}), std::make_shared<fakes::FakeOtherItem>()};
-        } else if (setup == 3) {
-            r.context.items = {item({imageAttachment()}), std::make_shared<ExtensionItem>()};
-        }
+        r.context.items = items;
         r.controller =
-            std::make_unique<ShareViewController>(setup == 0 ? nullptr : &r.context, r.queue);
+            std::make_unique<ShareViewController>(withContext ? &r.context : nullptr, r.queue);
         r.controller->viewDidLoad();
         QVERIFY(r.sheet() != nullptr);  // presented inside viewDidLoad, without the queue
         r.queue.drain();
         QCOMPARE(r.shownText(), kNothingShared);
-        QVERIFY(text->loadedTypes.empty());
+        for (const FakeItemProvider* attachment : fakeAttachments(items)) {
+            QVERIFY(attachment->loadedTypes.empty());  // none was even asked to load
+        }
         r.type(QStringLiteral("valid text typed over the refusal"));
         r.press("saveButton");
         QCOMPARE(r.status(), kCannotSave);
         QVERIFY(!r.fileWritten());
     }
 
+    // What the sheet shows for each thing an attachment can load as.
     void loadCheck_data() {
-        QTest::addColumn<int>("kind");  // 0 string, 1 data, 2 URL, 3 rich text, 4 none
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("accepted");
-        const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
-        QTest::newRow("string at limit") << 0 << bytes(std::string(65536, 'a')) << true;
-        QTest::newRow("string over limit") << 0 << bytes(std::string(65537, 'a')) << false;
-        QTest::newRow("data at limit") << 1 << bytes(std::string(65536, 'a')) << true;
-        QTest::newRow("data over limit") << 1 << bytes(std::string(65537, 'a')) << false;
-        QTest::newRow("three-byte characters at limit")
-            << 0 << bytes(repeated("\u20ac", 21845) + "a") << true;
+        QTest::addColumn<LoadedItem>("loaded");
+        QTest::addColumn<std::string>("shown");
+        const std::string atLimit(65536, 'a');
+        const std::string overLimit(65537, 'a');
+        const std::string euros = repeated("\u20ac", 21845) + "a";  // 65,536 bytes
+        const std::string nul("a\0b", 3);
+        QTest::newRow("string at limit") << LoadedItem{atLimit} << atLimit;
+        QTest::newRow("string over limit") << LoadedItem{overLimit} << kRefused;
+        QTest::newRow("data at limit") << LoadedItem{DataItem{atLimit}} << atLimit;
+        QTest::newRow("data over limit") << LoadedItem{DataItem{overLimit}} << kRefused;
+        QTest::newRow("three-byte characters at limit") << LoadedItem{euros} << euros;
         QTest::newRow("three-byte characters over limit")
-            << 1 << bytes(repeated("\u20ac", 21846)) << false;
-        QTest::newRow("data not UTF-8") << 1 << bytes("caf\xe9") << false;
-        QTest::newRow("data with a surrogate") << 1 << bytes("\xed\xa0\x80") << false;
-        QTest::newRow("string with NUL") << 0 << bytes(std::string("a\0b", 3)) << false;
-        QTest::newRow("data with NUL") << 1 << bytes(std::string("a\0b", 3)) << false;
-        QTest::newRow("URL") << 2 << bytes("file:///home/me/notes.txt") << false;
-        QTest::newRow("rich text") << 3 << bytes("<b>bold</b>") << false;
-        QTest::newRow("no item, no error") << 4 << QByteArray() << false;
-        QTest::newRow("blank string") << 0 << bytes(" ") << true;
-        QTest::newRow("blank data") << 1 << bytes(" \n\t") << true;
+            << LoadedItem{DataItem{repeated("\u20ac", 21846)}} << kRefused;
+        QTest::newRow("data not UTF-8") << LoadedItem{DataItem{"caf\xe9"}} << kRefused;
+        QTest::newRow("data with a surrogate") << LoadedItem{DataItem{"\xed\xa0\x80"}} << kRefused;
+        QTest::newRow("string with NUL") << LoadedItem{nul} << kRefused;
+        QTest::newRow("data with NUL") << LoadedItem{DataItem{nul}} << kRefused;
+        QTest::newRow("URL") << LoadedItem{URLItem{"file:///home/me/notes.txt"}} << kRefused;
+        QTest::newRow("no item, no error") << LoadedItem{std::nullopt} << kRefused;
+        QTest::newRow("blank string") << LoadedItem{std::string(" ")} << std::string(" ");
+        QTest::newRow("blank data") << LoadedItem{DataItem{" \n\t"}} << std::string(" \n\t");
     }
 
     // An empty selection is no selected text at all: the sheet says so, never shows an empty
@@ -201,36 +227,17 @@ private slots:
         QVERIFY(!r->fileWritten());
     }
     void loadCheck() {
-        QFETCH(int, kind);
-        QFETCH(QByteArray, content);
-        QFETCH(bool, accepted);
-        const std::string value = content.toStdString();
-        std::optional<Item> loaded;
-        switch (kind) {
-            case 0:
-                loaded = value;
-                break;
-            case 1:
-                loaded = DataItem{value};
-                break;
-            case 2:
-                loaded = URLItem{value};
-                break;
-            case 3:
-                loaded = RichTextItem{value};
-                break;
-            default:
-                break;
-        }
-        const auto r = shareLoading(loaded);
-        QCOMPARE(r->sheet()->state().text, accepted ? value : kRefused);
+        QFETCH(LoadedItem, loaded);
+        QFETCH(std::string, shown);
+        const auto r = shareLoading(loaded.item);
+        QCOMPARE(r->sheet()->state().text, shown);
         QCOMPARE(r->status(), kOpening);
     }
 
     void loadErrorIsShownAndItsItemIgnored() {
         const auto r = shareLoading(std::string("ignored text"),
                                     std::make_exception_ptr(std::runtime_error("Disk on fire.")));
-        QCOMPARE(r->shownText(), std::string("The selected text could not be read: Disk on fire."));
+        QCOMPARE(r->shownText(), share_texts::unreadablePrefix + std::string("Disk on fire."));
         r->press("saveButton");
         QCOMPARE(r->status(), kCannotSave);
         QVERIFY(!r->fileWritten());
@@ -271,8 +278,7 @@ private slots:
         qputenv("XDG_STATE_HOME", blocker.toUtf8());
         r->type(QStringLiteral("valid"));
         r->press("saveButton");
-        QCOMPARE(r->status(), std::string("The shared app group is unavailable. Check the app and "
-                                          "Share Extension entitlements."));
+        QCOMPARE(r->status(), std::string(core_texts::groupUnavailable));
         QCOMPARE(r->shownText(), std::string("valid"));
         QCOMPARE(r->context.completions, 0);
     }
@@ -285,7 +291,7 @@ private slots:
         const ExtensionError& error = r->context.cancellations[0];
         QCOMPARE(error.domain(), std::string(config::baseIdentifier) + ".share");
         QCOMPARE(error.code(), 1);
-        QCOMPARE(std::string(error.what()), std::string("Cancelled by the user"));
+        QCOMPARE(std::string(error.what()), std::string(share_texts::cancelled));
         QCOMPARE(r->context.completions, 0);
         QVERIFY(!r->fileWritten());
         QCOMPARE(r->shownText(), std::string("edited"));
@@ -326,7 +332,7 @@ private slots:
         view->resize(440, 640);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        QCOMPARE(view->windowTitle(), QStringLiteral("Review handoff"));
+        QCOMPARE(view->windowTitle(), QString::fromUtf8(share_texts::title));
         ShareReviewView* sheet = r->sheet();
         QCOMPARE(sheet->geometry(), view->rect());  // the sheet fills the whole view
         QStringList names;
@@ -336,12 +342,12 @@ private slots:
         QCOMPARE(names, (QStringList{"wordmark", "tagline", "editorBox", "status", "saveButton",
                                      "cancelButton", "note"}));
         QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("tagline"))->text(),
-                 QStringLiteral("SHARED BY YOU  /  THIS DEVICE ONLY"));
+                 QString::fromUtf8(share_texts::tagline));
         QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("wordmark"))->font().weight(),
                  QFont::Black);
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
         auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("cancelButton"));
-        QCOMPARE(save->text(), QStringLiteral("Save for main app review"));
+        QCOMPARE(save->text(), QString::fromUtf8(share_texts::saveButton));
         QVERIFY(save->styleSheet().contains(QStringLiteral("background-color: #c4f41c")));
         QVERIFY(save->styleSheet().contains(QStringLiteral("color: black")));
         QVERIFY(save->height() >= 48 && cancel->height() >= 48);
@@ -399,7 +405,8 @@ private slots:
 
         QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(r->context.cancellations.size(), std::size_t(1));
-        QCOMPARE(std::string(r->context.cancellations[0].what()), "Cancelled by the user");
+        QCOMPARE(std::string(r->context.cancellations[0].what()),
+                 std::string(share_texts::cancelled));
         QVERIFY(!r->fileWritten());
 
         // Return presses the focused button.

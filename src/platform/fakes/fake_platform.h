@@ -88,12 +88,12 @@ public:
     explicit FakeViewController(Rect viewRect = {0, 0, 390, 844}) : bounds(viewRect) {}
     std::shared_ptr<ViewController> presentedViewController() const override { return presented; }
     Rect viewBounds() const override { return bounds; }
-    void present(std::unique_ptr<ShareSheet> sheet, bool animated) override {
-        presentedSheets.emplace_back(static_cast<FakeShareSheet*>(sheet.release()), animated);
+    void present(std::unique_ptr<ShareSheet> sheet) override {
+        presentedSheets.emplace_back(static_cast<FakeShareSheet*>(sheet.release()));
     }
     Rect bounds;
     std::shared_ptr<ViewController> presented;
-    std::vector<std::pair<std::unique_ptr<FakeShareSheet>, bool>> presentedSheets;
+    std::vector<std::unique_ptr<FakeShareSheet>> presentedSheets;
 };
 
 class FakeWindow final : public Window {

@@ -84,7 +84,7 @@ Rect QtViewController::viewBounds() const {
     return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
 }
 
-void QtViewController::present(std::unique_ptr<ShareSheet> sheet, bool /*animated*/) {
+void QtViewController::present(std::unique_ptr<ShareSheet> sheet) {
     if (auto* qtSheet = dynamic_cast<QtShareSheet*>(sheet.get()); qtSheet != nullptr && view_) {
         static_cast<void>(sheet.release());
         qtSheet->showOver(view_);  // the sheet owns itself from here on

@@ -16,7 +16,7 @@ public:
     [[nodiscard]] std::shared_ptr<ViewController> presentedViewController() const override;
     [[nodiscard]] Rect viewBounds() const override;
     // Shows a share sheet made by QtShareSheetFactory; other sheets are ignored.
-    void present(std::unique_ptr<ShareSheet> sheet, bool animated) override;
+    void present(std::unique_ptr<ShareSheet> sheet) override;
 
     [[nodiscard]] QWidget* view() const { return view_; }
 
