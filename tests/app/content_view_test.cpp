@@ -176,8 +176,11 @@ TEST_F(ContentViewTest, OpenCompletionOutlivesTheScreenAndIsHarmless) {
         shortLived.openDestination(false);
         completion = std::move(opener.requests.back().completion);
     }
+    // The status lands in the state the completion keeps; the sanitized run fails here if the
+    // re-render touches the screen that is gone.
     completion(true);
-    EXPECT_NO_FATAL_FAILURE(queue.drain());
+    queue.drain();
+    EXPECT_EQ(queue.pending(), 0U);
 }
 
 TEST_F(ContentViewTest, ShareSheetGetsTheExactTextOverTheTopmostController) {

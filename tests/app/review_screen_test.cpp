@@ -260,8 +260,10 @@ private slots:
         h.window->contentView().openDestination(false);
         QCOMPARE(h.opener.requests.size(), std::size_t(1));
         h.window.reset();
+        // The status lands in the orphaned state and nothing is rendered; the sanitized run
+        // (and the valgrind one) fail here if the re-render touches the widget that is gone.
         h.opener.requests[0].completion(true);
-        Harness::settle();  // the status lands in the orphaned state; nothing is rendered
+        Harness::settle();
     }
 
     // The user's edits survive every later showing: only the first one loads.

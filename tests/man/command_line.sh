@@ -29,4 +29,22 @@ done
 expect "tarven with an argument" 2 "^$" "tarven: unexpected argument 'file.txt'
 Try 'tarven --help' for more information." "$tarven" file.txt
 expect "--help wins over what follows" 0 "^Usage: tarven-share" "" "$share" --help --bogus
+expect "--selection with a file" 2 "^$" "Usage: tarven-share [--selection | FILE...]" \
+  env QT_QPA_PLATFORM=offscreen "$share" --selection notes.txt
+
+# Qt's own messages reach standard error only with TARVEN_DEBUG=1. A platform plugin that does
+# not exist makes Qt warn, then abort before any window.
+ulimit -c 0
+for program in "$tarven" "$share"; do
+  name=$(basename "$program")
+  expect "$name keeps Qt's messages to itself" 134 "^$" "" \
+    env QT_QPA_PLATFORM=bogus "$program" < /dev/null
+  e=$(TARVEN_DEBUG=1 QT_QPA_PLATFORM=bogus "$program" < /dev/null 2>&1 > /dev/null)
+  if grep -qF 'Could not find the Qt platform plugin "bogus"' <<< "$e"; then
+    printf 'ok   %s with TARVEN_DEBUG=1 shows them\n' "$name"
+  else
+    printf 'FAIL %s with TARVEN_DEBUG=1: err %q\n' "$name" "$e"
+    failures=$((failures + 1))
+  fi
+done
 exit $((failures > 0))
