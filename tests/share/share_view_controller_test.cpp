@@ -44,11 +44,11 @@ using fakes::plainTextAttachment;
 
 namespace {
 
-const std::string kNothingShared = share_texts::nothingShared;
-const std::string kRefused = share_texts::refused;
-const std::string kCannotSave = share_texts::cannotSave;
-const std::string kOpening = share_texts::initialStatus;
-const std::string kBlank = core_texts::blankText;
+constexpr const char* kNothingShared = share_texts::nothingShared;
+constexpr const char* kRefused = share_texts::refused;
+constexpr const char* kCannotSave = share_texts::cannotSave;
+constexpr const char* kOpening = share_texts::initialStatus;
+constexpr const char* kBlank = core_texts::blankText;
 
 std::string repeated(std::string_view unit, std::size_t count) {
     std::string out;
@@ -199,19 +199,20 @@ private slots:
         const std::string overLimit(65537, 'a');
         const std::string euros = repeated("\u20ac", 21845) + "a";  // 65,536 bytes
         const std::string nul("a\0b", 3);
+        const std::string refused = kRefused;
         QTest::newRow("string at limit") << LoadedItem{atLimit} << atLimit;
-        QTest::newRow("string over limit") << LoadedItem{overLimit} << kRefused;
+        QTest::newRow("string over limit") << LoadedItem{overLimit} << refused;
         QTest::newRow("data at limit") << LoadedItem{DataItem{atLimit}} << atLimit;
-        QTest::newRow("data over limit") << LoadedItem{DataItem{overLimit}} << kRefused;
+        QTest::newRow("data over limit") << LoadedItem{DataItem{overLimit}} << refused;
         QTest::newRow("three-byte characters at limit") << LoadedItem{euros} << euros;
         QTest::newRow("three-byte characters over limit")
-            << LoadedItem{DataItem{repeated("\u20ac", 21846)}} << kRefused;
-        QTest::newRow("data not UTF-8") << LoadedItem{DataItem{"caf\xe9"}} << kRefused;
-        QTest::newRow("data with a surrogate") << LoadedItem{DataItem{"\xed\xa0\x80"}} << kRefused;
-        QTest::newRow("string with NUL") << LoadedItem{nul} << kRefused;
-        QTest::newRow("data with NUL") << LoadedItem{DataItem{nul}} << kRefused;
-        QTest::newRow("URL") << LoadedItem{URLItem{"file:///home/me/notes.txt"}} << kRefused;
-        QTest::newRow("no item, no error") << LoadedItem{std::nullopt} << kRefused;
+            << LoadedItem{DataItem{repeated("\u20ac", 21846)}} << refused;
+        QTest::newRow("data not UTF-8") << LoadedItem{DataItem{"caf\xe9"}} << refused;
+        QTest::newRow("data with a surrogate") << LoadedItem{DataItem{"\xed\xa0\x80"}} << refused;
+        QTest::newRow("string with NUL") << LoadedItem{nul} << refused;
+        QTest::newRow("data with NUL") << LoadedItem{DataItem{nul}} << refused;
+        QTest::newRow("URL") << LoadedItem{URLItem{"file:///home/me/notes.txt"}} << refused;
+        QTest::newRow("no item, no error") << LoadedItem{std::nullopt} << refused;
         QTest::newRow("blank string") << LoadedItem{std::string(" ")} << std::string(" ");
         QTest::newRow("blank data") << LoadedItem{DataItem{" \n\t"}} << std::string(" \n\t");
     }

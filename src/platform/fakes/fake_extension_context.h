@@ -46,7 +46,9 @@ class FakeOtherItem final : public InputItem {};
 
 class FakeExtensionContext final : public ExtensionContext {
 public:
-    std::vector<std::shared_ptr<InputItem>> inputItems() const override { return items; }
+    [[nodiscard]] std::vector<std::shared_ptr<InputItem>> inputItems() const override {
+        return items;
+    }
     void completeRequest() override { ++completions; }
     void cancelRequest(const ExtensionError& error) override { cancellations.push_back(error); }
 

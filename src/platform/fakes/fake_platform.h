@@ -86,8 +86,10 @@ public:
 class FakeViewController final : public ViewController {
 public:
     explicit FakeViewController(Rect viewRect = {0, 0, 390, 844}) : bounds(viewRect) {}
-    std::shared_ptr<ViewController> presentedViewController() const override { return presented; }
-    Rect viewBounds() const override { return bounds; }
+    [[nodiscard]] std::shared_ptr<ViewController> presentedViewController() const override {
+        return presented;
+    }
+    [[nodiscard]] Rect viewBounds() const override { return bounds; }
     void present(std::unique_ptr<ShareSheet> sheet) override {
         presentedSheets.emplace_back(static_cast<FakeShareSheet*>(sheet.release()));
     }
@@ -100,8 +102,10 @@ class FakeWindow final : public Window {
 public:
     FakeWindow(bool isKey, std::shared_ptr<ViewController> rootController)
         : key(isKey), root(std::move(rootController)) {}
-    bool isKeyWindow() const override { return key; }
-    std::shared_ptr<ViewController> rootViewController() const override { return root; }
+    [[nodiscard]] bool isKeyWindow() const override { return key; }
+    [[nodiscard]] std::shared_ptr<ViewController> rootViewController() const override {
+        return root;
+    }
     bool key;
     std::shared_ptr<ViewController> root;
 };
@@ -111,9 +115,11 @@ public:
     FakeScene(ActivationState activation, std::vector<std::shared_ptr<Window>> windows,
               bool isWindowScene = true)
         : state(activation), windowList(std::move(windows)), windowScene(isWindowScene) {}
-    bool isWindowScene() const override { return windowScene; }
-    ActivationState activationState() const override { return state; }
-    std::vector<std::shared_ptr<Window>> windows() const override { return windowList; }
+    [[nodiscard]] bool isWindowScene() const override { return windowScene; }
+    [[nodiscard]] ActivationState activationState() const override { return state; }
+    [[nodiscard]] std::vector<std::shared_ptr<Window>> windows() const override {
+        return windowList;
+    }
     ActivationState state;
     std::vector<std::shared_ptr<Window>> windowList;
     bool windowScene;
@@ -121,7 +127,9 @@ public:
 
 class FakeSceneRegistry final : public SceneRegistry {
 public:
-    std::vector<std::shared_ptr<Scene>> connectedScenes() const override { return scenes; }
+    [[nodiscard]] std::vector<std::shared_ptr<Scene>> connectedScenes() const override {
+        return scenes;
+    }
     std::vector<std::shared_ptr<Scene>> scenes;
 };
 
