@@ -1,10 +1,26 @@
 """What both end-to-end runs share: checks, waits and the accessibility tree."""
 
+import os
+import re
 import time
 
 import pyatspi
 
 failures = []  # what failed, for the exit status
+
+
+def _sentences(header):
+    """The sentences a header of the programs holds, by name, so both runs check the very words
+    the programs were built with."""
+    with open(os.path.join(os.environ["TARVEN_E2E_TEXTS"], header)) as f:
+        source = f.read()
+    constants = re.findall(r'inline constexpr char (\w+)\[\] =\s*((?:"[^"]*"\s*)+);', source)
+    return {name: "".join(re.findall(r'"([^"]*)"', value)) for name, value in constants}
+
+
+CORE_TEXTS = _sentences("core/core_texts.h")
+APP_TEXTS = _sentences("app/app_texts.h")
+SHARE_TEXTS = _sentences("share/share_texts.h")
 
 
 def check(condition, what):

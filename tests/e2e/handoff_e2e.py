@@ -10,30 +10,28 @@ import re
 import subprocess
 import sys
 import threading
-import time
 
 import pyatspi
 from PIL import ImageGrab
 
-from e2e_support import (app_with, check, failures, find, press, showing, status_of, text_of,
-                         wait_for, walk)
+from e2e_support import (APP_TEXTS, CORE_TEXTS, SHARE_TEXTS, app_with, check, failures, find,
+                         press, showing, status_of, text_of, wait_for, walk)
+from screen_contrast import all_readable, luminance
 
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 WORK = os.environ["TARVEN_E2E_WORK"]
 BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
 PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
 MARKER = "  TARVEN e2e 7f3a9c: the reviewed text, spaces and all  "
-REFUSED = ("Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other "
-           "attachments are not read.")
-NOTHING_SHARED = "No selected plain text was supplied. Close this sheet and share text only."
-OPEN_FAILED = "The official destination could not be opened. No text was sent."
-SHARE_OPEN = "The iOS system share sheet is open. You choose whether and where to share."
-OPENED = "Official destination opened without attached text."
-COPIED_AND_OPENED = "Text copied and official destination opened. Paste and send yourself."
+REFUSED = SHARE_TEXTS["refused"]
+NOTHING_SHARED = SHARE_TEXTS["nothingShared"]
+OPEN_FAILED = APP_TEXTS["openFailed"]
+SHARE_OPEN = APP_TEXTS["shareSheetOpen"]
+OPENED = APP_TEXTS["opened"]
+COPIED_AND_OPENED = APP_TEXTS["copiedAndOpened"]
+DELETED = APP_TEXTS["deleted"]
 EDITED = MARKER + "[redacted by the reviewer]"
-SCREENSHOTS = os.environ.get("TARVEN_E2E_SCREENSHOTS", WORK)
-URL_RULE = ("Only valid exact HTTPS links on official destination hosts are accepted, without "
-            "credentials or nonstandard ports.")
+URL_RULE = CORE_TEXTS["unofficialURL"]
 STRACE = ["strace", "-f", "-y", "-qq", "-s", "1000000", "-e", "signal=none", "-e",
           "trace=socket,connect,openat,creat,write,writev,pwrite64,pwritev,rename,renameat,renameat2"]
 
@@ -74,68 +72,6 @@ def launcher(mode):
 def opened_urls():
     with open(BROWSER_LOG) as f:
         return f.read().split()
-
-
-def luminance(rgb):
-    def channel(v):
-        c = v / 255.0
-        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = rgb[:3]
-    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
-
-
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
-
-
-def text_contrast(image):
-    """The contrast of the text in `image` to its background: the most frequent colour is the
-    background, the colour furthest from it is the text's core. A colour counts only where it
-    spans three columns or more, so a text caret is never taken for text."""
-    columns = {}
-    pixels = image.load()
-    for y in range(image.height):
-        for x in range(image.width):
-            columns.setdefault(pixels[x, y], set()).add(x)
-    counts = {c: n for n, c in image.getcolors(image.width * image.height)}
-    background = max(counts, key=counts.get)
-    return max([1.0] + [contrast(c, background) for c, xs in columns.items()
-                        if max(xs) - min(xs) >= 2])
-
-
-def text_contrasts(root, name):
-    """Screenshots the screen and measures the text contrast of every element showing text."""
-    shot = ImageGrab.grab(xdisplay=os.environ["DISPLAY"])
-    shot.save(os.path.join(SCREENSHOTS, name))
-    ratios = {}
-    for node in walk(root):
-        role = node.getRoleName()
-        if role not in ("label", "push button", "status bar", "combo box", "text"):
-            continue
-        if not node.getState().contains(pyatspi.STATE_SHOWING):
-            continue
-        x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        if w <= 2 or h <= 2:
-            continue
-        ratios["%s %r" % (role, (node.name or "")[:30])] = text_contrast(
-            shot.crop((x, y, x + w, y + h)).convert("RGB"))
-    return ratios
-
-
-def all_readable(root, name):
-    """The contrasts once every text reads, or the last ones measured."""
-    seen = {}
-
-    def measured():
-        seen.clear()
-        seen.update(text_contrasts(root, name))
-        return seen and min(seen.values()) >= 4.5
-    try:
-        wait_for(measured, "every text to read", timeout=5)
-    except SystemExit:
-        pass
-    return seen
 
 
 def fit(window):
@@ -331,7 +267,7 @@ check(len([a for a in [pyatspi.Registry.getDesktop(0).getChildAtIndex(i)
 
 # 6. Delete the saved text.
 press(screen, "Delete saved shared text")
-wait_for(lambda: status_of(screen) == "Saved shared text deleted.", "the delete status")
+wait_for(lambda: status_of(screen) == DELETED, "the delete status")
 check(not os.path.exists(PENDING), "the pending file is gone")
 wait_for(lambda: not showing(find(screen, "push button", "Delete saved shared text")),
          "the delete button to go")

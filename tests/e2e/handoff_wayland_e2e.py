@@ -7,14 +7,15 @@ import os
 import subprocess
 import sys
 
-from e2e_support import app_with, check, failures, find, press, status_of, text_of, wait_for
+from e2e_support import (APP_TEXTS, SHARE_TEXTS, app_with, check, failures, find, press,
+                         status_of, text_of, wait_for)
 
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
 PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
 SELECTED = "Selected on sway: review me \u00e9\u4e2d"
-NOTHING_SHARED = "No selected plain text was supplied. Close this sheet and share text only."
-COPIED_AND_OPENED = "Text copied and official destination opened. Paste and send yourself."
+NOTHING_SHARED = SHARE_TEXTS["nothingShared"]
+COPIED_AND_OPENED = APP_TEXTS["copiedAndOpened"]
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 env.pop("QT_QPA_PLATFORM", None)

@@ -12,6 +12,10 @@ cmake --install "$build" --prefix "$work/prefix" > /dev/null
 mkdir -p "$work/bin" "$work/home" "$work/state" "$work/runtime"
 cp "$here/fake-xdg-open" "$work/bin/xdg-open"
 cp "$here/handoff_wayland_e2e.py" "$here/e2e_support.py" "$work/"
+for layer in core app share; do  # the programs' sentences, read by the test
+  mkdir -p "$work/texts/$layer"
+  cp "$here/../../src/$layer/${layer}_texts.h" "$work/texts/$layer/"
+done
 # sway starts the test itself once it is ready, and is told to exit when the test is done.
 cat > "$work/inside.sh" <<'INSIDE'
 #!/bin/bash
@@ -37,7 +41,7 @@ chmod 755 "$work"
 "${as_runner[@]}" env -i PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" \
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
   TARVEN_E2E_PREFIX="$work/prefix" TARVEN_E2E_WORK="$work" \
-  TARVEN_E2E_BROWSER_LOG="$work/browser.log" \
+  TARVEN_E2E_BROWSER_LOG="$work/browser.log" TARVEN_E2E_TEXTS="$work/texts" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   dbus-run-session -- sway -c "$work/sway.conf" > "$work/sway.log" 2>&1 || true
 cat "$work/output" 2>/dev/null || true
