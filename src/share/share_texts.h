@@ -59,6 +59,9 @@ inline std::string help(std::string_view baseIdentifier) {
            "     is printed on standard error\n"
            "  2  a command-line error\n"
            "\n"
+           "Environment:\n"
+           "  TARVEN_DEBUG=1  show the toolkit's warnings on standard error\n"
+           "\n"
            "Files:\n"
            "  $XDG_STATE_HOME/group." +
            id +
