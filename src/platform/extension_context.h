@@ -40,6 +40,14 @@ public:
     virtual void loadItemForTypeIdentifier(std::string_view type, Completion completion) = 0;
 };
 
+// An attachment that offers plain text and nothing else; subclasses say how it loads.
+class PlainTextProvider : public ItemProvider {
+public:
+    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const final {
+        return type == plainTextType;
+    }
+};
+
 // Anything the host shares; only extension items carry attachments.
 class InputItem {
 public:

@@ -13,6 +13,10 @@ namespace tarven {
 // oversized text is noticed without reading all of it.
 inline constexpr std::size_t shareInputLimit = PacketPolicy::maxBytes + 1;
 
+// An attachment reading at most `limit` bytes from `fd` on a worker thread, as data; the
+// completion arrives on that thread.
+std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit);
+
 // The request's items for the arguments left after the options were read:
 //   (none)       text piped on standard input: one plain-text attachment, loaded as data
 //   --selection  the desktop's current text selection, as a string

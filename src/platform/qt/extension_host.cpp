@@ -3,46 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QFileInfo>
 #include <QPointer>
-#include <QUrl>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
 #include "platform/qt/wayland_selection.h"
-#include "platform/standard_streams.h"
 
 namespace tarven {
 namespace {
-
-// The host's attachments all offer plain text; how they load it differs.
-class PlainTextProvider : public ItemProvider {
-public:
-    [[nodiscard]] bool hasItemConformingToTypeIdentifier(std::string_view type) const final {
-        return type == plainTextType;
-    }
-};
-
-class StreamProvider final : public PlainTextProvider {
-public:
-    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
-    // The read may block for as long as the writer keeps the pipe open, so it never runs on
-    // the main thread; it stops at the limit whatever the writer does.
-    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
-        std::thread([fd = fd_, limit = limit_, completion = std::move(completion)] {
-            try {
-                completion(DataItem{readAtMost(fd, limit, "Standard input failed")}, nullptr);
-            } catch (const std::system_error&) {
-                completion(std::nullopt, std::current_exception());
-            }
-        }).detach();
-    }
-
-private:
-    int fd_;
-    std::size_t limit_;
-};
 
 // The desktop's primary selection. On X11 it is read on the main thread when loaded; on
 // Wayland once the sheet has the keyboard focus, bounded like standard input.
@@ -81,18 +48,6 @@ public:
 
 private:
     std::size_t limit_;
-};
-
-class FileProvider final : public PlainTextProvider {
-public:
-    explicit FileProvider(QString path) : path_(std::move(path)) {}
-    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath());
-        completion(URLItem{url.toString(QUrl::FullyEncoded).toStdString()}, nullptr);
-    }
-
-private:
-    QString path_;
 };
 
 class HostContext final : public ExtensionContext {
@@ -139,16 +94,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ItemProvider> ExtensionHost::streamProvider(int fd, std::size_t limit) {
-    return std::make_shared<StreamProvider>(fd, limit);
-}
-
 std::shared_ptr<ItemProvider> ExtensionHost::selectionProvider(std::size_t limit) {
     return std::make_shared<SelectionProvider>(limit);
-}
-
-std::shared_ptr<ItemProvider> ExtensionHost::fileProvider(const QString& path) {
-    return std::make_shared<FileProvider>(path);
 }
 
 int ExtensionHost::run(Items items, const ControllerFactory& makeController) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -38,13 +37,9 @@ public:
     // Runs the request for `items` to its end; returns the exit status (0 done, 1 cancelled).
     static int run(Items items, const ControllerFactory& makeController);
 
-    // An attachment reading at most `limit` bytes from `fd` on a worker thread; the
-    // completion arrives on that thread.
-    static std::shared_ptr<ItemProvider> streamProvider(int fd, std::size_t limit);
-    // An attachment holding the desktop's primary selection, at most `limit` bytes of it.
+    // An attachment holding the desktop's primary selection, at most `limit` bytes of it: on
+    // X11 read when loaded, on Wayland once the window has the keyboard focus.
     static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit);
-    // An attachment that loads as the file URL of `path`; the file is not read.
-    static std::shared_ptr<ItemProvider> fileProvider(const QString& path);
 };
 
 }  // namespace tarven

@@ -1,4 +1,4 @@
-#include "platform/qt/extension_host.h"
+#include "share/share_request.h"
 
 #include <csignal>
 #include <future>
@@ -12,8 +12,6 @@
 
 namespace tarven {
 namespace {
-
-constexpr std::size_t kLimit = 65537;
 
 struct Loaded {
     std::optional<Item> item;
@@ -37,7 +35,7 @@ Loaded loadFromPipe(const std::string& input, bool close) {
         }
     });
     std::promise<Loaded> result;
-    const auto provider = ExtensionHost::streamProvider(fds[0], kLimit);
+    const auto provider = streamAttachment(fds[0], shareInputLimit);
     EXPECT_TRUE(provider->hasItemConformingToTypeIdentifier("public.plain-text"));
     EXPECT_FALSE(provider->hasItemConformingToTypeIdentifier("public.image"));
     provider->loadItemForTypeIdentifier(
@@ -57,7 +55,7 @@ Loaded loadFromPipe(const std::string& input, bool close) {
     return loaded;
 }
 
-TEST(ExtensionHostTest, StreamLoadsEverythingUpToTheEndAsData) {
+TEST(ShareRequestTest, StreamLoadsEverythingUpToTheEndAsData) {
     const Loaded loaded = loadFromPipe("  piped text\n", true);
     ASSERT_TRUE(loaded.item);
     EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes, "  piped text\n");
@@ -65,11 +63,11 @@ TEST(ExtensionHostTest, StreamLoadsEverythingUpToTheEndAsData) {
     EXPECT_NE(loaded.thread, std::this_thread::get_id());  // never on the caller's thread
 }
 
-TEST(ExtensionHostTest, StreamStopsOneByteOverTheTextLimitWithoutWaitingForTheEnd) {
+TEST(ShareRequestTest, StreamStopsOneByteOverTheTextLimitWithoutWaitingForTheEnd) {
     const std::string endless(3 * 65536, 'x');
     const Loaded loaded = loadFromPipe(endless, false);  // the writer never closes
     ASSERT_TRUE(loaded.item);
-    EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), kLimit);
+    EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), 65537U);  // 64 KiB and one byte
 }
 
 }  // namespace
