@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "core/packet_policy.h"
