@@ -1,14 +1,15 @@
 #include "app/content_view.h"
 
 #include <exception>
-#include "app/app_texts.h"
 
+#include "app/app_texts.h"
 #include "core/packet_error.h"
 #include "core/packet_policy.h"
 #include "core/packet_store.h"
 #include "core/unicode_text.h"
 
 namespace tarven {
+
 ContentView::ContentView(const ReviewServices& services)
     : services_(services), store_(StateStore<ReviewState>::make(services.queue, ReviewState{})) {}
 

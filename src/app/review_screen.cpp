@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
-#include "app/app_texts.h"
 
+#include "app/app_texts.h"
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include "app/app_texts.h"
 
+#include "app/app_texts.h"
 #include "app/review_screen.h"
 #include "ui/accessibility.h"
 #include "ui/review_style.h"

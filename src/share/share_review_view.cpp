@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
-#include "share/share_texts.h"
 
+#include "share/share_texts.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
 #include "ui/review_style.h"

@@ -38,7 +38,8 @@ inline constexpr char usage[] = "Usage: tarven-share [--selection | FILE...]";
 // The --help text, for a build with `baseIdentifier`.
 inline std::string help(std::string_view baseIdentifier) {
     const std::string id(baseIdentifier);
-    return "Usage: tarven-share [--selection | FILE...]\n"
+    return std::string(usage) +
+           "\n"
            "Review a text in a sheet and keep it for tarven, only when you press Save.\n"
            "\n"
            "With no argument the text comes from standard input, read up to 65,537 bytes at\n"
