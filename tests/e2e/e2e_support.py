@@ -8,6 +8,16 @@ import pyatspi
 
 failures = []  # what failed, for the exit status
 
+# Where the run script installed the programs, the stand-in browser's log, and the pending file.
+PREFIX = os.environ["TARVEN_E2E_PREFIX"]
+BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
+PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
+
+
+def installed(program):
+    """The path of an installed program."""
+    return os.path.join(PREFIX, "bin", program)
+
 
 def _sentences(header):
     """The sentences a header of the programs holds, by name, so both runs check the very words

@@ -7,12 +7,9 @@ import os
 import subprocess
 import sys
 
-from e2e_support import (APP_TEXTS, SHARE_TEXTS, app_with, check, failures, find, press,
-                         status_of, text_of, wait_for)
+from e2e_support import (APP_TEXTS, BROWSER_LOG, PENDING, SHARE_TEXTS, app_with, check,
+                         failures, find, installed, press, status_of, text_of, wait_for)
 
-PREFIX = os.environ["TARVEN_E2E_PREFIX"]
-BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
-PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
 SELECTED = "Selected on sway: review me \u00e9\u4e2d"
 NOTHING_SHARED = SHARE_TEXTS["nothingShared"]
 COPIED_AND_OPENED = APP_TEXTS["copiedAndOpened"]
@@ -23,7 +20,7 @@ bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediatel
 
 
 def program(name, *args, **kwargs):
-    return subprocess.Popen([os.path.join(PREFIX, "bin", name), *args], env=env,
+    return subprocess.Popen([installed(name), *args], env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
 
 
@@ -102,7 +99,7 @@ other.stdin.write(b"another window")
 other.stdin.close()
 other.stdin = None
 wait_for(lambda: (window_of("org.tarven.Tarven.Share") or {}).get("focused"), "the other window")
-second = subprocess.run([os.path.join(PREFIX, "bin", "tarven")], env=env, timeout=20,
+second = subprocess.run([installed("tarven")], env=env, timeout=20,
                         capture_output=True)
 check(second.returncode == 0, "a second start hands over and exits 0")
 review = wait_for(lambda: (lambda w: w if w and (w["focused"] or w["urgent"]) else None)(
