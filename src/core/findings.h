@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarven {
+
+// How sure the detector is that a span is what its kind says.
+enum class Confidence { high, possible };
+
+// One thing in a text that a person may not want to hand on: a secret or personal data.
+struct Finding {
+    std::string_view kind;  // stable identifier, e.g. "github-token"; points at static storage
+    std::size_t start = 0;  // byte offset into the UTF-8 text
+    std::size_t end = 0;    // byte offset, exclusive
+    Confidence confidence = Confidence::high;
+
+    friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+// Finds secrets and personal data in `text`, which is not assumed to be valid UTF-8: one
+// finding per span, ordered by start, then end, then kind. Never allocates more than a few
+// times the number of findings; linear in the size of the text.
+[[nodiscard]] std::vector<Finding> findFindings(std::string_view text);
+
+// Every kind's identifier, secrets first and personal data last.
+[[nodiscard]] const std::vector<std::string_view>& findingKinds();
+
+// What the user reads for a kind ("Looks like a GitHub token"); empty for an unknown kind.
+[[nodiscard]] std::string_view describeFinding(std::string_view kind);
+
+// "high" or "possible".
+[[nodiscard]] std::string_view confidenceName(Confidence confidence);
+
+// One finding as the JSON object printed by `tarven-share --list-findings`, without a newline:
+// {"kind":"github-token","start":120,"end":160,"confidence":"high"}
+[[nodiscard]] std::string findingJson(const Finding& finding);
+
+}  // namespace tarven
