@@ -221,6 +221,7 @@ def score(program, corpus, args):
     kinds = list(KINDS)
     stats = {k: {"labels": 0, "planted": 0, "tp": 0, "fn": 0, "fp": 0, "ignored": 0} for k in kinds}
     reasons = {}
+    missed_where = {}
     misses = {k: [] for k in kinds}
     false = {}
     errors = []
@@ -241,6 +242,8 @@ def score(program, corpus, args):
                 st["tp"] += 1
             else:
                 st["fn"] += 1
+                where = lab.get("setting") or "Debian text"
+                missed_where[(lab["kind"], where)] = missed_where.get((lab["kind"], where), 0) + 1
                 misses[lab["kind"]].append((sample["sample"], excerpt(data, lab["start"], lab["end"])))
         for f, verdict in verdicts:
             if f["kind"] not in stats:
@@ -299,6 +302,10 @@ def score(program, corpus, args):
         print("(%d findings fell on undecided phone numbers or addresses of the Debian text and were not counted)"
               % ignored)
 
+    if missed_where:
+        print("\nmisses by where the value was planted:")
+        for (k, where), n in sorted(missed_where.items(), key=lambda x: (-x[1], x[0])):
+            print("  %5d  %-18s %s" % (n, k, where))
     if reasons:
         print("\nfalse positives by what they fell on:")
         for (k, why), n in sorted(reasons.items(), key=lambda x: (-x[1], x[0])):

@@ -176,15 +176,15 @@ class Item:
         if not self.multiline:
             return list(self.segs)
         body = self.lines[0] + "".join("\n" + indent + line for line in self.lines[1:])
-        return [(body, self.tag)]
+        return [(body, self.tag + ("indented" if indent else "raw",))]
 
     def escaped(self):
         if not self.multiline:
             return list(self.segs)
         body = "\\n".join(self.lines)
+        tag = self.tag + ("escaped",)
         # A complete PEM block ends with a newline in the files it comes from.
-        return [(body, self.tag), T("\\n")] if self.lines[-1].startswith("-----END") else [
-            (body, self.tag)]
+        return [(body, tag), T("\\n")] if self.lines[-1].startswith("-----END") else [(body, tag)]
 
     def text(self):
         return "".join(s[0] for s in self.raw())
@@ -1175,7 +1175,8 @@ SETTINGS = {
     "markdown": (set_markdown_table, False, True), "prose": (set_prose, True, True),
     "special": (set_special, True, True),
 }
-PERSONAL_SETTINGS = {"people-csv": set_people_csv, "vcard": set_vcard, "mail-header": set_mail_header}
+PERSONAL_SETTINGS = {"people-csv": set_people_csv, "vcard": set_vcard, "mail-header": set_mail_header,
+                     "truncated-paste": set_truncated_paste}
 
 
 def pick_setting(rng, item):
@@ -1196,9 +1197,11 @@ def pick_setting(rng, item):
 
 
 def render(rng, setting, items):
-    if setting in PERSONAL_SETTINGS:
-        return PERSONAL_SETTINGS[setting](rng, items)
-    return SETTINGS[setting][0](rng, items)
+    """The snippet's segments, each planted value's tag naming the setting."""
+    fn = PERSONAL_SETTINGS[setting] if setting in PERSONAL_SETTINGS else SETTINGS[setting][0]
+    segs = fn(rng, items)
+    return [(t, tag[:2] + ("/".join((setting,) + tag[2:]),)) if tag and tag[0] == "f" else (t, tag)
+            for t, tag in segs]
 
 
 # ---------------------------------------------------------------------------
@@ -1355,7 +1358,7 @@ def build_sample(spec):
     truncated = [it for it in items if it.kind == "private-key" and not it.lines[-1].startswith("-----END")]
     for it in truncated:
         items.remove(it)
-        snippets.append(set_truncated_paste(rng, [it]))
+        snippets.append(render(rng, "truncated-paste", [it]))
     while items:
         first = items.pop(0)
         setting = pick_setting(rng, first)
@@ -1414,17 +1417,77 @@ def assemble(segs, crlf):
                 text = text.replace("\n", "\r\n")
             b = text.encode()
             if tag and tag[0] == "f":
-                findings.append({"kind": tag[1], "start": pos, "end": pos + len(b), "origin": "planted"})
+                findings.append({"kind": tag[1], "start": pos, "end": pos + len(b), "origin": "planted",
+                                 "setting": tag[2] if len(tag) > 2 else ""})
             elif tag and tag[0] == "n":
                 negatives.append({"what": tag[1], "start": pos, "end": pos + len(b)})
         out.append(b)
         pos += len(b)
     data = b"".join(out)
     assert len(data) <= MAX_BYTES and b"\0" not in data, len(data)
+    assert data.strip(), "a blank sample would be refused"
     for f in findings:
         assert data[f["start"]:f["end"]].strip() == data[f["start"]:f["end"]]
+        if f["origin"] == "planted":
+            check_planted(data, f)
     findings.sort(key=lambda f: (f["start"], f["end"], f["kind"]))
     return data, findings, ignore, negatives
+
+
+# The published shapes, read independently of how the values above are made,
+# so that a slip in a generator fails here rather than as a detector's miss.
+SHAPES = {
+    "aws-access-key-id": r"(?:AKIA|ASIA)[A-Z2-7]{16}",
+    "github-token": r"gh[pousr]_[A-Za-z0-9]{36}|github_pat_[A-Za-z0-9]{22}_[A-Za-z0-9]{59}",
+    "gitlab-token": r"gl(?:pat|dt|rt)-[A-Za-z0-9_-]{20,}",
+    "slack-token": r"xox[bpars]-(?:[0-9]+-)+[A-Za-z0-9]+|xapp-1-[A-Z0-9]+-[0-9]+-[0-9a-f]{64}",
+    "stripe-key": r"[sr]k_live_[A-Za-z0-9]{24,}",
+    "google-api-key": r"AIza[A-Za-z0-9_-]{35}",
+    "openai-key": r"sk-(?:proj-|svcacct-|admin-)?[A-Za-z0-9_-]*T3BlbkFJ[A-Za-z0-9_-]*",
+    "anthropic-key": r"sk-ant-(?:api03|admin01)-[A-Za-z0-9_-]{93}AA",
+    "huggingface-token": r"hf_[A-Za-z]{34}",
+    "npm-token": r"npm_[A-Za-z0-9]{36}",
+    "pypi-token": r"pypi-AgE[A-Za-z0-9_-]{47,}",
+    "sendgrid-key": r"SG\.[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43}",
+    "jwt": r"eyJ[A-Za-z0-9_-]*\.eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+",
+    "url-password": r"[A-Za-z0-9._~!*%-]+",
+    "email": r"[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}",
+    "private-key": r"-----BEGIN [A-Z ]*PRIVATE KEY-----[\sA-Za-z0-9+/=:,\\-]*(?:-----END [A-Z ]*PRIVATE KEY-----|[A-Za-z0-9+/=])",
+    "card-number": r"[0-9]+(?:[ -][0-9]+)*",
+    "iban": r"[A-Z]{2}[0-9]{2}(?: ?[A-Z0-9]{1,4})+",
+    "phone": r"\+?[0-9 ().-]+",
+}
+TOKEN_CHARS = set(ALNUM + "-_")
+
+
+def check_planted(data, label):
+    kind = label["kind"]
+    text = data[label["start"]:label["end"]].decode()
+    before = data[:label["start"]].decode()[-1:]
+    after = data[label["end"]:].decode()[:2]
+    assert re.fullmatch(SHAPES[kind], text), (kind, text)
+    if kind in ("github-token", "npm-token") and not text.startswith("github_pat_"):
+        body = text[4:]
+        assert base62_crc32(body[:30]) == body[30:], text
+    if kind == "jwt":
+        for part in text.split(".")[:2]:
+            assert isinstance(json.loads(base64.urlsafe_b64decode(part + "=" * (-len(part) % 4))), dict)
+        assert after[:1] != "." or after[1:2] not in TOKEN_CHARS, text
+    if kind == "card-number":
+        d = re.sub(r"[ -]", "", text)
+        assert 13 <= len(d) <= 19 and luhn_ok(d), text
+    if kind == "iban":
+        assert iban_ok(text) and len(text.replace(" ", "")) == IBAN_LENGTHS[text[:2]], text
+    if kind == "phone":
+        region = None if text.startswith("+") else "US" if "555" in text else None
+        if region or text.startswith("+"):
+            assert phonenumbers.is_valid_number(phonenumbers.parse(text, region)), text
+    if kind == "url-password":
+        assert before == ":" and after[:1] == "@", text
+    elif kind in ("card-number", "phone", "iban"):
+        assert not (before.isalnum() or after[:1].isalnum()), text
+    elif kind != "private-key":
+        assert before not in TOKEN_CHARS and after[:1] not in TOKEN_CHARS, (kind, text, before, after)
 
 
 def make_plans(rng, samples):
