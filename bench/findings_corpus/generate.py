@@ -1090,8 +1090,17 @@ def set_special(rng, items):
         elif it.kind == "aws-access-key-id":
             out += [T("[default]\naws_access_key_id = ")] + it.raw() + [
                 T("\naws_secret_access_key = %s\n" % rand_str(rng, ALNUM + "+/", 40))]
-        elif it.kind == "private-key":
+        elif it.kind == "private-key" and rng.random() < 0.5:
             out += [T("$ cat ~/.ssh/id_%s\n" % rng.choice(["rsa", "ed25519", "ecdsa"]))] + it.raw() + [T("\n")]
+        elif it.kind == "private-key":
+            # A cloud service-account file: the key escaped on one line among its fields.
+            project = "-".join(rng.choice(SYLL) * 2 for _ in range(2)) + "-%d" % rng.randint(100000, 999999)
+            account = rng.choice(["deploy", "ci-runner", "backup", "exporter"])
+            out += [T('{\n  "type": "service_account",\n  "project_id": "%s",\n  "private_key_id": "' % project),
+                    N("sha-hash", rand_str(rng, HEX, 40)), T('",\n  "private_key": "')] + it.escaped()
+            out += [T('",\n  "client_email": "'), F("email", "%s@%s.iam.gserviceaccount.com" % (account, project)),
+                    T('",\n  "client_id": "%s",\n  "token_uri": "https://oauth2.googleapis.com/token"\n}\n'
+                      % digits(rng, 21))]
         elif it.kind == "card-number":
             out += [T("Card: ")] + it.raw() + [T("  Exp: %02d/%02d  Name: %s\n" % (rng.randint(1, 12), rng.randint(26, 31),
                                                                                 rng.choice(LAST).upper()))]
@@ -1355,10 +1364,12 @@ def build_sample(spec):
     rng.shuffle(items)
     # Group the items into snippets, each in one setting.
     snippets = []
+    inlines = []
     truncated = [it for it in items if it.kind == "private-key" and not it.lines[-1].startswith("-----END")]
     for it in truncated:
         items.remove(it)
         snippets.append(render(rng, "truncated-paste", [it]))
+        inlines.append(False)
     while items:
         first = items.pop(0)
         setting = pick_setting(rng, first)
@@ -1374,28 +1385,47 @@ def build_sample(spec):
                 group.append(it)
                 items.remove(it)
         snippets.append(render(rng, setting, group))
+        inlines.append(setting == "prose" and len(group) == 1 and not first.multiline and rng.random() < 0.5)
     crlf = rng.random() < 0.08
     snippet_bytes = sum(len(t.encode()) + 2 * t.count("\n") for s in snippets for t, _ in s)
     budget = max(0, min(size_target(rng), MAX_BYTES - 64) - snippet_bytes - 4 * len(snippets))
     bg = base_text(rng, paths, budget) if budget > 0 else ""
     if crlf:
         bg = bg.replace("\n", "\r\n")
-    # Insert each snippet at a line boundary of the background.
+    # Insert each snippet at a line boundary of the background, or a sentence
+    # of prose after a full stop inside one of its lines.
     cuts = [0] + [m.end() for m in re.finditer("\n", bg)]
-    points = sorted(rng.choice(cuts) for _ in snippets)
+    stops = [m.end() for m in re.finditer(r"[a-z]\. (?=[A-Z])", bg)]
+    placed = []
+    for snippet, inline in zip(snippets, inlines):
+        if inline and stops:
+            placed.append((rng.choice(stops), True, snippet))
+        else:
+            placed.append((rng.choice(cuts), False, snippet))
+    placed.sort(key=lambda p: p[0])
     segs = []
     prev = 0
-    for point, snippet in zip(points, snippets):
+    for point, inline, snippet in placed:
         if point > prev:
             segs.append((bg[prev:point], "base"))
-        sep = rng.choice(["", "\n", "\n"]) if point > 0 else ""
-        segs.append(T(sep))
-        segs += snippet
-        segs.append(T(rng.choice(["", "\n"])))
+        if inline:
+            while snippet[-1][1] is None and not snippet[-1][0].strip():
+                snippet = snippet[:-1]
+            if snippet[-1][1] is None:
+                snippet = snippet[:-1] + [T(snippet[-1][0].rstrip("\n"))]
+            segs += snippet + [T(" ")]
+        else:
+            segs.append(T(rng.choice(["", "\n", "\n"]) if point > 0 else ""))
+            segs += snippet
+            segs.append(T(rng.choice(["", "\n"])))
         prev = point
     if prev < len(bg):
         segs.append((bg[prev:], "base"))
-    return index, assemble(segs, crlf)
+    result = assemble(segs, crlf)
+    planted = [f["kind"] for f in result[1] if f["origin"] == "planted"]
+    for kind in set(plan) & set(PLANTERS):
+        assert planted.count(kind) == plan.count(kind) or (kind == "email" and planted.count(kind) > plan.count(kind))
+    return index, result
 
 
 def assemble(segs, crlf):
