@@ -213,6 +213,12 @@ def score(program, corpus, args):
     with open(os.path.join(corpus, "labels.jsonl")) as f:
         samples = [json.loads(line) for line in f]
     paths = [os.path.join(corpus, "samples", s["sample"]) for s in samples]
+    # A program that lacks the option may open a window and wait; learn that
+    # from one sample rather than from every one timing out.
+    _, error = run_detector(program, min(paths, key=os.path.getsize))
+    if error:
+        print("%s --list-findings does not work: %s" % (program, error))
+        return 1
     t0 = time.monotonic()
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         outputs = list(pool.map(lambda p: run_detector(program, p), paths))

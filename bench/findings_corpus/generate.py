@@ -36,7 +36,6 @@ import random
 import re
 import string
 import struct
-import sys
 import uuid
 import zlib
 from concurrent.futures import ProcessPoolExecutor
@@ -185,9 +184,6 @@ class Item:
         tag = self.tag + ("escaped",)
         # A complete PEM block ends with a newline in the files it comes from.
         return [(body, tag), T("\\n")] if self.lines[-1].startswith("-----END") else [(body, tag)]
-
-    def text(self):
-        return "".join(s[0] for s in self.raw())
 
 
 def single(kind, value, name, what, spaces=False):
