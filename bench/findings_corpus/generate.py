@@ -17,10 +17,11 @@ Layout of DIR: samples/NNNNN.txt (UTF-8, at most 65,536 bytes, no NUL) and
 labels.jsonl, one line per sample: {"sample", "findings": [{kind, start, end,
 origin}], "ignore": [{kind, start, end}], "negatives": [{what, start, end}]},
 spans being byte offsets, end exclusive. `origin` is "planted" or "text" (an
-e-mail address already in the Debian text). `ignore` marks what already stood
-in the Debian text and may or may not be a finding (numbers that
-libphonenumber calls possible phone numbers, '@' words that are not plainly
-addresses): a finding of that kind there counts neither way.
+e-mail address already in the Debian text). `ignore` marks what may or may
+not be a finding: numbers of the Debian text that libphonenumber calls
+possible phone numbers, its '@' words that are not plainly addresses, and
+the user@host of a URL without a password. A finding of that kind there
+counts neither way.
 
 Usage: generate.py DIR [--seed N] [--samples N] [--jobs N]
 """
@@ -617,6 +618,8 @@ def iban_string(rng, valid=True, wrong_length=False):
     if not valid:
         check = rng.choice(["%02d" % n for n in range(2, 99) if "%02d" % n != check])
     s = country + check + b
+    if wrong_length and len(s) > IBAN_LENGTHS[country] and iban_ok(s[:IBAN_LENGTHS[country]]):
+        return iban_string(rng, valid, wrong_length)  # it would hold a valid IBAN
     if valid and not wrong_length:
         assert iban_ok(s) and len(s) == IBAN_LENGTHS[country]
     elif not valid:
@@ -1447,6 +1450,12 @@ def assemble(segs, crlf):
                                  "setting": tag[2] if len(tag) > 2 else ""})
             elif tag and tag[0] == "n":
                 negatives.append({"what": tag[1], "start": pos, "end": pos + len(b)})
+                # The user@host of an address without a password reads as an
+                # e-mail address too; whether to mark it is left open.
+                m = re.search(r"(?<=//)[^/:@]+@[^/:@]+", text) if tag[1] == "url-without-password" else None
+                if m:
+                    ignore.append({"kind": "email", "start": pos + len(text[:m.start()].encode()),
+                                   "end": pos + len(text[:m.end()].encode())})
         out.append(b)
         pos += len(b)
     data = b"".join(out)
