@@ -9,13 +9,15 @@ as in service-account files), YAML, TOML, code strings, logs, HTTP headers,
 URLs, CSV, vCards and prose in several languages. Hard negatives sit beside
 them: UUIDs, hashes, base64 blobs, `integrity` lines, versions, certificates
 and public keys, documented placeholder keys, numbers failing Luhn or mod-97.
-Every planted value is random; none is a real secret. The output is fixed by
+Every planted value is random; none is a real secret. Phone numbers come
+from the ranges kept for fiction where a country publishes one, and all are
+valid by libphonenumber. The output is fixed by
 the seed and by the set of installed files, so the same machine always writes
 the same corpus.
 
 Layout of DIR: samples/NNNNN.txt (UTF-8, at most 65,536 bytes, no NUL) and
 labels.jsonl, one line per sample: {"sample", "findings": [{kind, start, end,
-origin}], "ignore": [{kind, start, end}], "negatives": [{what, start, end}]},
+origin, setting}], "ignore": [{kind, start, end}], "negatives": [{what, start, end}]},
 spans being byte offsets, end exclusive. `origin` is "planted" or "text" (an
 e-mail address already in the Debian text). `ignore` marks what may or may
 not be a finding: numbers of the Debian text that libphonenumber calls
