@@ -50,11 +50,11 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string messageOf(const std::string& text) {
-    return framed("{\"text\":" + jsonString(text) + "}");
+    return framed(R"({"text":)" + jsonString(text) + "}");
 }
 
 std::string refusal(const std::string& sentence) {
-    return "{\"ok\":false,\"error\":\"" + sentence + "\"}";
+    return R"({"ok":false,"error":")" + sentence + R"("})";
 }
 
 struct Outcome {
@@ -191,9 +191,9 @@ protected:
     std::vector<int> open_;
 };
 
-const std::string origin(tarven::browser_config::chromiumOrigin);
-const std::string addon(tarven::browser_config::firefoxAddonId);
-const std::string manifest = "/home/u/.mozilla/native-messaging-hosts/org.tarven.share.json";
+const char* const origin = tarven::browser_config::chromiumOrigin.data();
+const char* const addon = tarven::browser_config::firefoxAddonId.data();
+const char* const manifest = "/home/u/.mozilla/native-messaging-hosts/org.tarven.share.json";
 
 std::string sheetFacts() {
     return "arguments=0 session=";
@@ -207,6 +207,7 @@ struct RefusedCase {
     std::string reply;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const RefusedCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -277,6 +278,7 @@ struct DeliveredCase {
     std::string text;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const DeliveredCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -307,10 +309,10 @@ TEST_P(DeliveredTextTest, TheSheetReceivesTheExactBytesAndNothingElse) {
 std::string sixtyKiB() {
     std::string text;
     const std::string line = "line \xC3\xA9\xE2\x80\x8B\xF3\xA0\x81\x81\t\xF0\x9F\x98\x80\r\n";
-    while (text.size() + line.size() <= 60 * 1024) {
+    while (text.size() + line.size() <= 60 * std::size_t{1024}) {
         text += line;
     }
-    return text + std::string(60 * 1024 - text.size(), 'x');
+    return text + std::string(60 * std::size_t{1024} - text.size(), 'x');
 }
 
 INSTANTIATE_TEST_SUITE_P(
