@@ -79,11 +79,16 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // Makes a FIFO named `name` and opens its reading end without waiting for a writer.
-    int fifo(const std::string& name) {
+    // Makes a FIFO named `name`.
+    std::string makeFifo(const std::string& name) {
         const std::string path = folder_ + "/" + name;
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return path;
+    }
+
+    // Makes a FIFO named `name` and opens its reading end without waiting for a writer.
+    int fifo(const std::string& name) {
+        const int fd = ::open(makeFifo(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         open_.push_back(fd);
         return fd;
     }
@@ -337,23 +342,25 @@ TEST_F(HostProcessTest, ALongerTextReachesTheSheetAsFarAsItReads) {
     const std::string text(70000, 'z');
     EXPECT_EQ(run(HOST_WITH_STAND_IN, {origin}, messageOf(text)).reply, R"({"ok":true})");
     const std::string got = recorded(record);
-    EXPECT_EQ(got.substr(got.find('\n') + 1), std::string(65537, 'z'));
+    EXPECT_TRUE(got.substr(got.find('\n') + 1) == std::string(65537, 'z'))
+        << "the sheet got other bytes";
 }
 
 TEST_F(HostProcessTest, TheHostRepliesAndEndsBeforeTheSheetReadsAnything) {
     const int record = fifo("record");
-    fifo("gate");
+    // The stand-in waits for a writer on the gate; only the test ever opens one.
+    const std::string gatePath = makeFifo("gate");
     const std::string text(65537, 'g');
     const Outcome outcome = run(HOST_WITH_STAND_IN, {origin}, messageOf(text), "record", "gate");
     ASSERT_FALSE(outcome.timedOut) << "the host waited for the sheet";
     EXPECT_EQ(outcome.reply, R"({"ok":true})");
     EXPECT_FALSE(anySheet(record));
-    const int gate = ::open((folder_ + "/gate").c_str(), O_WRONLY | O_CLOEXEC);
+    const int gate = ::open(gatePath.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(gate, 0);
     ASSERT_EQ(::write(gate, "!", 1), 1);
     ::close(gate);
     const std::string got = recorded(record);
-    EXPECT_EQ(got.substr(got.find('\n') + 1), text);
+    EXPECT_TRUE(got.substr(got.find('\n') + 1) == text) << "the sheet got other bytes";
 }
 
 TEST_F(HostProcessTest, TwoActionsInARowOpenTwoSheets) {
