@@ -200,10 +200,6 @@ const char* const origin = tarven::browser_config::chromiumOrigin.data();
 const char* const addon = tarven::browser_config::firefoxAddonId.data();
 const char* const manifest = "/home/u/.mozilla/native-messaging-hosts/org.tarven.share.json";
 
-std::string sheetFacts() {
-    return "arguments=0 session=";
-}
-
 struct RefusedCase {
     const char* name;
     const char* host;
@@ -301,10 +297,10 @@ TEST_P(DeliveredTextTest, TheSheetReceivesTheExactBytesAndNothingElse) {
     const std::string got = recorded(record);
     const std::size_t newline = got.find('\n');
     ASSERT_NE(newline, std::string::npos);
-    EXPECT_TRUE(got.starts_with(sheetFacts())) << got.substr(0, newline);
-    EXPECT_TRUE(got.substr(0, newline).ends_with(" stdout-null=1")) << got.substr(0, newline);
-    EXPECT_NE(got.substr(0, newline),
-              "arguments=0 session=" + std::to_string(::getsid(0)) + " stdout-null=1")
+    const std::string facts = got.substr(0, newline);
+    EXPECT_TRUE(facts.starts_with("arguments=0 session=")) << facts;
+    EXPECT_TRUE(facts.ends_with(" stdout-null=1 sigpipe=default")) << facts;
+    EXPECT_FALSE(facts.starts_with("arguments=0 session=" + std::to_string(::getsid(0)) + " "))
         << "the sheet shares the browser's session";
     const std::string bytes = got.substr(newline + 1);
     EXPECT_EQ(bytes.size(), text.size());
