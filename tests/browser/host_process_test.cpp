@@ -81,7 +81,7 @@ protected:
 
     // Makes a FIFO named `name`.
     std::string makeFifo(const std::string& name) {
-        const std::string path = folder_ + "/" + name;
+        std::string path = folder_ + "/" + name;
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         return path;
     }
