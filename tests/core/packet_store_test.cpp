@@ -496,8 +496,8 @@ TEST_P(PacketStoreSyncOrderTest, TheDataIsSyncedBeforeItIsNamedAndTheDirectoryAf
 INSTANTIATE_TEST_SUITE_P(BothWays, PacketStoreSyncOrderTest,
                          testing::Values(SaveWay{"AnUnnamedFile", 0},
                                          SaveWay{"ANamedTemporary", EOPNOTSUPP}),
-                         [](const testing::TestParamInfo<SaveWay>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SaveWay>& way) {
+                             return std::string(way.param.name);
                          });
 
 // Where the file system cannot make unnamed files, a named temporary serves; a cleaner that
