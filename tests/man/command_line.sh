@@ -60,4 +60,13 @@ for program in "$tarven" "$share"; do
   fi
 done
 
+# A running TARVEN that holds its lock but never answers: a second start waits for its word,
+# then says so and exits 1.
+id=$("$tarven" --help | sed -n 's|^  \$XDG_RUNTIME_DIR/\(.*\)\.instance$|\1|p')
+exec 9> "$runtime/$id.instance.lock"
+flock -n 9
+expect "a second start that is not answered" 1 "^$" \
+  "tarven: the running TARVEN window did not answer." \
+  env XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "$tarven" 9>&-
+exec 9>&-
 exit $((failures > 0))
