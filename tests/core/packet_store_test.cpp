@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -424,8 +425,8 @@ struct SaveWay {
     int unnamedRefusal;  // what the unnamed file's open fails with; 0 when it is made
 };
 
-void PrintTo(const SaveWay& way, std::ostream* out) {
-    *out << way.name;
+std::ostream& operator<<(std::ostream& out, const SaveWay& way) {
+    return out << way.name;
 }
 
 class PacketStoreSyncOrderTest : public PacketStoreTest,
@@ -451,7 +452,7 @@ TEST_P(PacketStoreSyncOrderTest, TheDataIsSyncedBeforeItIsNamedAndTheDirectoryAf
         test::failCall("open", 1, GetParam().unnamedRefusal);
     }
     ASSERT_EQ(outcome([] { PacketStore::save("later"); }), "ok");
-    const std::vector<test::Call> log = test::callLog();
+    const std::vector<test::Call>& log = test::callLog();
 
     // The data's descriptor is the one written to; its sync follows the last write.
     int lastWrite = -1;
