@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Every sentence and label of tarven's review window, word for word as the user sees it.
+// Every sentence and label of tarven's review window, and what tarven says on standard error,
+// word for word as the user sees it.
 namespace tarven::app_texts {
 
 inline constexpr char appName[] = "TARVEN";
@@ -55,6 +56,27 @@ inline constexpr char copiedAndOpened[] =
     "Text copied and official destination opened. Paste and send yourself.";
 inline constexpr char opened[] = "Official destination opened without attached text.";
 
+// What a start that cannot open the window says on standard error, after "tarven: ".
+inline constexpr char noAnswer[] = "the running TARVEN window did not answer.";
+inline std::string instanceFolderRefused(std::string_view folder) {
+    return "the folder " + std::string(folder) +
+           " must be a directory of yours alone (not a link, mode 0700) to tell whether TARVEN "
+           "is running; remove it, or set XDG_RUNTIME_DIR.";
+}
+inline std::string instanceFolderUnmade(std::string_view folder, std::string_view reason) {
+    return "the folder " + std::string(folder) + " could not be made: " + std::string(reason) + ".";
+}
+inline std::string instancePathTooLong(std::string_view path) {
+    return "the path " + std::string(path) + " is too long for a local socket.";
+}
+inline std::string instanceLockUnopened(std::string_view path, std::string_view reason) {
+    return "the lock file " + std::string(path) + " could not be opened: " + std::string(reason) +
+           ".";
+}
+inline std::string instanceSocketUnmade(std::string_view path, std::string_view reason) {
+    return "no socket could be made at " + std::string(path) + ": " + std::string(reason) + ".";
+}
+
 // The --help text, for a build with `baseIdentifier`.
 inline std::string help(std::string_view baseIdentifier) {
     const std::string id(baseIdentifier);
@@ -72,7 +94,7 @@ inline std::string help(std::string_view baseIdentifier) {
            "\n"
            "Exit status:\n"
            "  0  the window was closed, or the running window was brought to the front\n"
-           "  1  a running window could not be reached\n"
+           "  1  the running window did not answer, or no window could be opened\n"
            "  2  a command-line error\n"
            "\n"
            "Environment:\n"
@@ -88,7 +110,8 @@ inline std::string help(std::string_view baseIdentifier) {
            "  $XDG_RUNTIME_DIR/" +
            id +
            ".instance\n"
-           "      where a later start reaches the running window\n";
+           "      where a later start reaches the running window; in /tmp/tarven-UID/\n"
+           "      when XDG_RUNTIME_DIR is unset or too long a path for a socket\n";
 }
 
 }  // namespace tarven::app_texts

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <exception>
 
 #include "app/app_texts.h"
 #include "app/single_instance.h"
@@ -24,12 +26,29 @@ int main(int argc, char** argv) {
                                                 qsizetype(tarven::config::baseIdentifier.size()));
     QApplication::setDesktopFileName(desktopId);
 
-    // A second start, from a launcher or its shortcut action, raises the running app instead.
-    const QString instancePath = tarven::SingleInstance::socketPath(desktopId);
+    // A second start, from a launcher or its shortcut action, raises the running app instead
+    // and waits for its word. The first listens before its window opens, so that no start
+    // finds a lock without a socket for long; requests are served once the event loop runs.
     tarven::SingleInstance instance;
-    if (!instancePath.isEmpty() && !instance.claim(instancePath)) {
-        const QByteArray token = tarven::activation::launchToken().toUtf8();
-        return tarven::SingleInstance::forward(instancePath, token.toStdString()) ? 0 : 1;
+    tarven::TARVENMobileApp* running = nullptr;
+    try {
+        const QString instancePath = tarven::SingleInstance::socketPath(desktopId);
+        const bool primary = instance.listen(instancePath, [&running](const std::string& token) {
+            if (running != nullptr) {
+                running->raise(QString::fromStdString(token));
+            }
+        });
+        if (!primary) {
+            const QByteArray token = tarven::activation::launchToken().toUtf8();
+            if (tarven::SingleInstance::forward(instancePath, token.toStdString())) {
+                return 0;
+            }
+            std::fprintf(stderr, "tarven: %s\n", tarven::app_texts::noAnswer);
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tarven: %s\n", error.what());
+        return 1;
     }
 
     tarven::QtMainQueue queue;
@@ -38,9 +57,8 @@ int main(int argc, char** argv) {
     tarven::QtPasteboard pasteboard;
     tarven::QtURLOpener urlOpener;
     tarven::TARVENMobileApp app({queue, scenes, shareSheets, pasteboard, urlOpener}, scenes);
+    running = &app;
     app.openWindow();
-    instance.listen(instancePath,
-                    [&app](const std::string& token) { app.raise(QString::fromStdString(token)); });
     QApplication::exec();
     return 0;
 }

@@ -9,16 +9,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/app_texts.h"
+
 namespace tarven {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Whether the peer of a connected local socket runs as this user.
 bool peerIsThisUser(int fd) {
@@ -60,25 +68,89 @@ std::optional<std::string> tokenOf(std::string_view received) {
     return std::string(rest.substr(1));
 }
 
-// One connection to the primary: it reads at most one request's worth, then closes.
-class Connection final : public QObject {
+[[noreturn]] void refuse(const std::string& sentence) {
+    throw std::runtime_error(sentence);
+}
+
+// The time left until `deadline`, in whole milliseconds for poll(), never negative.
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Connects to `address` once the primary listens there, trying again until `deadline`: the
+// primary may have taken its lock a moment ago. Returns the connected socket, or -1.
+int connectBy(const sockaddr_un& address, Clock::time_point deadline) {
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return fd;
+        }
+        ::close(fd);
+        const int left = millisecondsUntil(deadline);
+        if (left == 0) {
+            return -1;
+        }
+        QThread::msleep(std::min(left, 50));
+    }
+}
+
+// Reads the primary's answer on `fd` until `deadline`; true when it is the acknowledgement.
+bool acknowledged(int fd, Clock::time_point deadline) {
+    std::string answer;
+    while (answer.size() < SingleInstance::acknowledgement.size()) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;  // no answer in time
+        }
+        char chunk[16];
+        const std::size_t wanted =
+            std::min(sizeof chunk, SingleInstance::acknowledgement.size() - answer.size());
+        const ssize_t got = ::recv(fd, chunk, wanted, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;  // closed without an answer
+        }
+        answer.append(chunk, std::size_t(got));
+    }
+    return answer == SingleInstance::acknowledgement;
+}
+
+}  // namespace
+
+// One connection to the primary: it reads at most one request's worth, answers a request,
+// then closes.
+class SingleInstance::Connection final : public QObject {
 public:
-    Connection(int fd, std::chrono::milliseconds idle,
-               std::function<void(const std::string&)> raise, QObject* parent)
-        : QObject(parent), fd_(fd), raise_(std::move(raise)) {
-        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
+    Connection(int fd, SingleInstance& owner)
+        : QObject(&owner), fd_(fd), owner_(owner), notifier_(fd, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
         // A connection that says nothing is dropped, so none can hold a slot for long.
-        QTimer::singleShot(idle, this, [this] { end(); });
+        idle_.setSingleShot(true);
+        connect(&idle_, &QTimer::timeout, this, [this] { end(); });
+        idle_.start(owner.idle_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() override { ::close(fd_); }
+    ~Connection() override { close(); }
 
-private:
+    // Whether anything has arrived on it.
+    [[nodiscard]] bool heard() const { return !received_.isEmpty(); }
+    [[nodiscard]] bool ended() const { return fd_ < 0; }
+
+    // Takes what has arrived; serves a whole request, and drops anything else.
     void readSome() {
         char chunk[64];
-        for (;;) {
+        while (!ended()) {
             const std::size_t room = kMaxRequest + 1 - std::size_t(received_.size());
             const ssize_t got = ::recv(fd_, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
             if (got > 0) {
@@ -91,12 +163,15 @@ private:
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            const bool ended = got == 0;
-            const bool waiting = got < 0 && errno == EAGAIN;
+            const bool closed = got == 0;
+            const bool waiting = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
             // Exactly one request, and nothing after it, or nothing at all happens.
             const auto token = tokenOf(std::string_view(received_.constData(), received_.size()));
-            if ((ended || waiting) && token) {
-                raise_(*token);
+            if ((closed || waiting) && token) {
+                owner_.raise_(*token);
+                // The client waits for this line; one that left already misses nothing.
+                ::send(fd_, acknowledgement.data(), acknowledgement.size(),
+                       MSG_DONTWAIT | MSG_NOSIGNAL);
                 return end();
             }
             if (!waiting || received_.endsWith('\n')) {
@@ -105,22 +180,40 @@ private:
             return;  // the rest has not arrived yet
         }
     }
+
+    // Closes the connection at once, so that no descriptor outlives its slot; the object goes
+    // when the event loop next runs.
     void end() {
-        if (!ended_) {
-            ended_ = true;
+        if (!ended()) {
+            close();
             deleteLater();
         }
     }
 
+private:
+    void close() {
+        if (ended()) {
+            return;
+        }
+        notifier_.setEnabled(false);
+        idle_.stop();
+        ::close(fd_);
+        fd_ = -1;
+        auto& connections = owner_.connections_;
+        connections.erase(std::remove(connections.begin(), connections.end(), this),
+                          connections.end());
+    }
+
     int fd_;
-    std::function<void(const std::string&)> raise_;
+    SingleInstance& owner_;
+    QSocketNotifier notifier_;
+    QTimer idle_;
     QByteArray received_;
-    bool ended_ = false;
 };
 
-}  // namespace
-
 SingleInstance::~SingleInstance() {
+    // The connections are children: they go before the members they touch.
+    qDeleteAll(std::vector<Connection*>(connections_.begin(), connections_.end()));
     if (server_ >= 0) {
         ::close(server_);
     }
@@ -129,31 +222,52 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-QString SingleInstance::socketPath(const QString& desktopId) {
+QString SingleInstance::socketPath(const QString& desktopId, const QString& sharedTemporary) {
+    const QString name = desktopId + QStringLiteral(".instance");
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime)) {
-        return {};
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        QString path = runtime + QLatin1Char('/') + name;
+        if (addressOf(path)) {
+            return path;
+        }
     }
-    return runtime + QLatin1Char('/') + desktopId + QStringLiteral(".instance");
+    // No private runtime directory to use: a folder of this user's alone in the shared one.
+    const QString folder =
+        sharedTemporary + QStringLiteral("/tarven-") + QString::number(::getuid());
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    if (::mkdir(folderBytes.constData(), 0700) != 0 && errno != EEXIST) {
+        refuse(app_texts::instanceFolderUnmade(folderBytes.toStdString(), std::strerror(errno)));
+    }
+    struct stat info {};
+    if (::lstat(folderBytes.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 07777) != 0700) {
+        refuse(app_texts::instanceFolderRefused(folderBytes.toStdString()));
+    }
+    QString path = folder + QLatin1Char('/') + name;
+    if (!addressOf(path)) {
+        refuse(app_texts::instancePathTooLong(QFile::encodeName(path).toStdString()));
+    }
+    return path;
 }
 
 bool SingleInstance::claim(const QString& path) {
     if (lock_ >= 0) {
         return true;
     }
-    if (path.isEmpty()) {
-        return false;
-    }
     // Close-on-exec, so that nothing the app starts holds the lock after it has quit.
     const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
     const int fd =
         ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        return false;
+        refuse(app_texts::instanceLockUnopened(lockPath.toStdString(), std::strerror(errno)));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK) {
+            return false;
+        }
+        refuse(app_texts::instanceLockUnopened(lockPath.toStdString(), std::strerror(error)));
     }
     lock_ = fd;
     return true;
@@ -170,43 +284,42 @@ bool SingleInstance::forward(const QString& path, std::string_view token,
     if (!address) {
         return false;
     }
-    // The primary may have taken its lock a moment ago and not be listening yet.
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            return false;
-        }
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-            std::string request(requestWord);
-            if (isValidToken(token)) {
-                request += ' ';
-                request += token;
-            }
-            request += '\n';
-            const bool sent = peerIsThisUser(fd) && ::send(fd, request.data(), request.size(),
-                                                           MSG_NOSIGNAL) == ssize_t(request.size());
-            ::close(fd);
-            return sent;
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        QThread::msleep(50);
+    const auto deadline = Clock::now() + patience;
+    const int fd = connectBy(*address, deadline);
+    if (fd < 0) {
+        return false;
     }
+    std::string request(requestWord);
+    if (isValidToken(token)) {
+        request += ' ';
+        request += token;
+    }
+    request += '\n';
+    const bool heard =
+        peerIsThisUser(fd) &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()) &&
+        acknowledged(fd, deadline);
+    ::close(fd);
+    return heard;
 }
 
 bool SingleInstance::listen(const QString& path,
                             std::function<void(const std::string& token)> raise) {
     const auto address = addressOf(path);
-    if (!address || !claim(path)) {
+    if (!address) {
+        refuse(app_texts::instancePathTooLong(QFile::encodeName(path).toStdString()));
+    }
+    if (!claim(path)) {
         return false;
     }
     raise_ = std::move(raise);
+    const auto failed = [&path] {
+        refuse(app_texts::instanceSocketUnmade(QFile::encodeName(path).toStdString(),
+                                               std::strerror(errno)));
+    };
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        return false;
+        failed();
     }
     ::unlink(address->sun_path);  // ours to replace: the lock is held
     // Only this user may connect: the socket file is made without group or other access.
@@ -215,8 +328,10 @@ bool SingleInstance::listen(const QString& path,
         ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     ::umask(previous);
     if (!bound || ::listen(fd, maxConnections) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        errno = error;
+        failed();
     }
     server_ = fd;
     auto* notifier = new QSocketNotifier(server_, QSocketNotifier::Read, this);
@@ -230,14 +345,29 @@ void SingleInstance::serve() {
         if (fd < 0) {
             return;  // none left, or out of descriptors: nothing is kept waiting on us
         }
-        if (findChildren<Connection*>(Qt::FindDirectChildrenOnly).size() >= maxConnections ||
-            !peerIsThisUser(fd)) {
+        if (!peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
-        new Connection(
-            fd, idle_, [this](const std::string& token) { raise_(token); }, this);
+        makeRoom();
+        connections_.push_back(new Connection(fd, *this));
     }
+}
+
+void SingleInstance::makeRoom() {
+    if (int(connections_.size()) < maxConnections) {
+        return;
+    }
+    // A request that has arrived is served, not dropped.
+    for (Connection* connection : std::vector(connections_.begin(), connections_.end())) {
+        connection->readSome();
+    }
+    if (int(connections_.size()) < maxConnections) {
+        return;
+    }
+    const auto silent = std::ranges::find_if(
+        connections_, [](const Connection* connection) { return !connection->heard(); });
+    (silent != connections_.end() ? *silent : connections_.front())->end();
 }
 
 }  // namespace tarven

@@ -1,6 +1,8 @@
 #include "platform/program_start.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/standard_streams.h"
@@ -8,12 +10,33 @@
 namespace tarven {
 namespace {
 
-// The status line and the exit protocol are where outcomes are reported; the toolkit's own
-// warnings are for developers, who ask for them.
-void silenceQtUnlessDebugging() {
+// The name the program is run by, for the one line it says when it has no display.
+std::string& programName() {
+    static std::string name;
+    return name;
+}
+
+bool debugging() {
     const char* debug = std::getenv("TARVEN_DEBUG");
-    if (debug == nullptr || std::string_view(debug) != "1") {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return debug != nullptr && std::string_view(debug) == "1";
+}
+
+// The toolkit handled messages this way before; with TARVEN_DEBUG=1 they still go there.
+QtMessageHandler toolkitHandler = nullptr;
+
+// The status line and the exit protocol are where outcomes are reported; the toolkit's own
+// messages are for developers, who ask for them. A fatal one before any platform plugin could
+// start means there is no display: the user is told so in words, and the program ends plainly
+// rather than by an abort.
+void handleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (toolkitHandler != nullptr) {
+        toolkitHandler(type, context, message);
+    }
+    if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
+        std::fputs((noDisplay(programName()) + '\n').c_str(), stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
 }
 
@@ -27,13 +50,21 @@ void preferNativeWayland() {
 
 }  // namespace
 
+std::string noDisplay(std::string_view program) {
+    return std::string(program) +
+           ": no display could be reached to show its window; run it in a desktop session, "
+           "or under xvfb-run.";
+}
+
 std::optional<int> startProgram(std::span<char* const> argv, const ProgramInfo& info,
                                 std::span<const std::string_view> options, bool arguments) {
     openStandardStreams();
     if (const auto status = readCommandLine(argv, info, options, arguments)) {
         return status;
     }
-    silenceQtUnlessDebugging();
+    programName() = std::string(info.name);
+    const QtMessageHandler previous = qInstallMessageHandler(handleToolkitMessage);
+    toolkitHandler = debugging() ? previous : nullptr;
     preferNativeWayland();
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/command_line.h"
@@ -11,9 +12,14 @@ namespace tarven {
 // Readies the process the way both programs start, before the toolkit does: the standard
 // streams are opened, the command line is read (see readCommandLine), Qt's messages reach
 // standard error only when TARVEN_DEBUG=1, and the program runs natively on Wayland when the
-// session has a Wayland display and no platform was asked for. Returns the status to end with
-// when the command line was answered, or nothing when the program goes on.
+// session has a Wayland display and no platform was asked for. When the toolkit then finds no
+// display to open, the program says so in one line (noDisplay) and ends with status 1 instead
+// of aborting. Returns the status to end with when the command line was answered, or nothing
+// when the program goes on.
 std::optional<int> startProgram(std::span<char* const> argv, const ProgramInfo& info,
                                 std::span<const std::string_view> options, bool arguments);
+
+// The line `program` writes to standard error when there is no display for its window.
+std::string noDisplay(std::string_view program);
 
 }  // namespace tarven

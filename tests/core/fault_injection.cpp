@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,6 +25,8 @@ struct Rule {
 struct Plan {
     std::vector<Rule> rules;
     int total = 0;
+    std::vector<Call> log{};
+    std::map<int, int> openings{};  // a live descriptor, and the index of the open that made it
 };
 
 Plan& plan() {
@@ -31,10 +34,18 @@ Plan& plan() {
     return current;
 }
 
-// Counts the call; true when the plan says this one fails (errno is then set).
-bool shouldFail(std::string_view name) {
+// One call as it is being made: where it stands in the log, and whether the plan fails it.
+struct Counted {
+    std::size_t index;
+    bool fail;
+};
+
+// Counts and logs the call; `fail` when the plan says this one fails (errno is then set).
+Counted count(std::string_view name) {
     Plan& p = plan();
     ++p.total;
+    const std::size_t index = p.log.size();
+    p.log.push_back(Call{std::string(name)});
     for (Rule& rule : p.rules) {
         if (!rule.name.empty() && rule.name != name) {
             continue;
@@ -47,19 +58,43 @@ bool shouldFail(std::string_view name) {
             continue;
         }
         errno = rule.error;
-        return true;
+        return {index, true};
     }
-    return false;
+    return {index, false};
+}
+
+// Completes the log's entry of a call with what it named and whether it failed. An action
+// that swapped the plan mid-call leaves nothing to complete.
+Call* logged(const Counted& call, bool failed, const char* path = nullptr) {
+    auto& log = plan().log;
+    if (call.index >= log.size()) {
+        return nullptr;
+    }
+    Call& entry = log[call.index];
+    entry.failed = failed;
+    if (path != nullptr) {
+        entry.path = path;
+    }
+    return &entry;
+}
+
+// Completes the entry of a call on `fd` with the open that made the descriptor.
+void loggedOn(const Counted& call, int fd, bool failed) {
+    const auto& openings = plan().openings;
+    const auto found = openings.find(fd);
+    if (Call* entry = logged(call, failed)) {
+        entry->opening = found != openings.end() ? found->second : -1;
+    }
 }
 
 }  // namespace
 
 void failCall(std::string_view name, int occurrence, int error) {
-    plan() = Plan{{Rule{std::string(name), occurrence, error, {}}}, 0};
+    plan() = Plan{{Rule{std::string(name), occurrence, error, {}}}};
 }
 
 void beforeCall(std::string_view name, int occurrence, std::function<void()> action) {
-    plan() = Plan{{Rule{std::string(name), occurrence, 0, std::move(action)}}, 0};
+    plan() = Plan{{Rule{std::string(name), occurrence, 0, std::move(action)}}};
 }
 
 void alsoBeforeCall(std::string_view name, int occurrence, std::function<void()> action) {
@@ -74,64 +109,125 @@ int callsMade() {
     return plan().total;
 }
 
+const std::vector<Call>& callLog() {
+    return plan().log;
+}
+
 }  // namespace tarven::test
 
 namespace tarven::sys {
 
-using test::shouldFail;
+using test::count;
+using test::logged;
+using test::loggedOn;
 
 int open(const char* path, int flags, mode_t mode) {
-    return shouldFail("open") ? -1 : ::open(path, flags, mode);
+    const auto call = count("open");
+    const int fd = call.fail ? -1 : ::open(path, flags, mode);
+    if (test::Call* entry = logged(call, fd < 0, path)) {
+        entry->flags = flags;
+        if (fd >= 0) {
+            test::plan().openings[fd] = int(call.index);
+        }
+    }
+    return fd;
 }
 ssize_t read(int fd, void* buffer, std::size_t count) {
-    return shouldFail("read") ? -1 : ::read(fd, buffer, count);
+    const auto call = test::count("read");
+    const ssize_t result = call.fail ? -1 : ::read(fd, buffer, count);
+    loggedOn(call, fd, result < 0);
+    return result;
 }
 ssize_t write(int fd, const void* buffer, std::size_t count) {
-    return shouldFail("write") ? -1 : ::write(fd, buffer, count);
+    const auto call = test::count("write");
+    const ssize_t result = call.fail ? -1 : ::write(fd, buffer, count);
+    loggedOn(call, fd, result < 0);
+    return result;
 }
 int close(int fd) {
     const int result = ::close(fd);
-    return shouldFail("close") ? -1 : result;  // the descriptor is gone either way
+    const auto call = count("close");  // the descriptor is gone either way
+    loggedOn(call, fd, call.fail || result != 0);
+    test::plan().openings.erase(fd);
+    return call.fail ? -1 : result;
 }
 int fsync(int fd) {
-    return shouldFail("fsync") ? -1 : ::fsync(fd);
+    const auto call = count("fsync");
+    const int result = call.fail ? -1 : ::fsync(fd);
+    loggedOn(call, fd, result != 0);
+    return result;
 }
 int flock(int fd, int operation) {
-    return shouldFail("flock") ? -1 : ::flock(fd, operation);
+    const auto call = count("flock");
+    const int result = call.fail ? -1 : ::flock(fd, operation);
+    loggedOn(call, fd, result != 0);
+    return result;
 }
 int fstat(int fd, struct stat* info) {
-    return shouldFail("fstat") ? -1 : ::fstat(fd, info);
+    const auto call = count("fstat");
+    const int result = call.fail ? -1 : ::fstat(fd, info);
+    loggedOn(call, fd, result != 0);
+    return result;
 }
 int stat(const char* path, struct stat* info) {
-    return shouldFail("stat") ? -1 : ::stat(path, info);
+    const auto call = count("stat");
+    const int result = call.fail ? -1 : ::stat(path, info);
+    logged(call, result != 0, path);
+    return result;
 }
 int lstat(const char* path, struct stat* info) {
-    return shouldFail("lstat") ? -1 : ::lstat(path, info);
+    const auto call = count("lstat");
+    const int result = call.fail ? -1 : ::lstat(path, info);
+    logged(call, result != 0, path);
+    return result;
 }
 int mkdir(const char* path, mode_t mode) {
-    return shouldFail("mkdir") ? -1 : ::mkdir(path, mode);
+    const auto call = count("mkdir");
+    const int result = call.fail ? -1 : ::mkdir(path, mode);
+    logged(call, result != 0, path);
+    return result;
 }
 int chmod(const char* path, mode_t mode) {
-    return shouldFail("chmod") ? -1 : ::chmod(path, mode);
+    const auto call = count("chmod");
+    const int result = call.fail ? -1 : ::chmod(path, mode);
+    logged(call, result != 0, path);
+    return result;
 }
 int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
-    return shouldFail("linkat") ? -1 : ::linkat(fromDirectory, from, toDirectory, to, flags);
+    const auto call = count("linkat");
+    const int result = call.fail ? -1 : ::linkat(fromDirectory, from, toDirectory, to, flags);
+    logged(call, result != 0, to);
+    return result;
 }
 int rename(const char* from, const char* to) {
-    return shouldFail("rename") ? -1 : std::rename(from, to);
+    const auto call = count("rename");
+    const int result = call.fail ? -1 : std::rename(from, to);
+    logged(call, result != 0, to);
+    return result;
 }
 int unlink(const char* path) {
-    return shouldFail("unlink") ? -1 : ::unlink(path);
+    const auto call = count("unlink");
+    const int result = call.fail ? -1 : ::unlink(path);
+    logged(call, result != 0, path);
+    return result;
 }
 DIR* opendir(const char* path) {
-    return shouldFail("opendir") ? nullptr : ::opendir(path);
+    const auto call = count("opendir");
+    DIR* directory = call.fail ? nullptr : ::opendir(path);
+    logged(call, directory == nullptr, path);
+    return directory;
 }
 struct dirent* readdir(DIR* directory) {
-    return shouldFail("readdir") ? nullptr : ::readdir(directory);
+    const auto call = count("readdir");
+    struct dirent* entry = call.fail ? nullptr : ::readdir(directory);
+    logged(call, call.fail);
+    return entry;
 }
 int closedir(DIR* directory) {
     const int result = ::closedir(directory);
-    return shouldFail("closedir") ? -1 : result;
+    const auto call = count("closedir");
+    logged(call, call.fail || result != 0);
+    return call.fail ? -1 : result;
 }
 
 }  // namespace tarven::sys

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Controls the test build's system-call seam of the packet store.
 namespace tarven::test {
@@ -23,6 +24,20 @@ void resetCalls();
 
 // How many seam calls were made since the last plan or reset.
 int callsMade();
+
+// One call through the seam, as the store made it.
+struct Call {
+    std::string name;  // "open", "write", "fsync", "rename", ...
+    // The path the call names: for rename and linkat the new name, for open the path opened
+    // (the directory, for an unnamed file).
+    std::string path{};
+    int flags = 0;     // open's flags
+    int opening = -1;  // for a call on a descriptor: the index of the open that made it
+    bool failed = false;
+};
+
+// Every seam call since the last plan or reset, in the order made.
+const std::vector<Call>& callLog();
 
 // Ends the plan when a test scope ends, whatever happens.
 struct FaultScope {

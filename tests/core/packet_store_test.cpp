@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <system_error>
 #include <vector>
 
@@ -416,6 +417,89 @@ TEST_F(PacketStoreTest, TheTextIsNamedOnlyOnceItIsWholeAndSynced) {
     EXPECT_EQ(whileWriting, std::set<std::string>{"pending-share.json"});
     EXPECT_EQ(containerEntries(), std::set<std::string>{"pending-share.json"});
 }
+
+// The two ways a save makes its file: an unnamed file that a link names, or, where the file
+// system refuses unnamed files, a named temporary.
+struct SaveWay {
+    const char* name;
+    int unnamedRefusal;  // what the unnamed file's open fails with; 0 when it is made
+};
+
+std::ostream& operator<<(std::ostream& out, const SaveWay& way) {
+    return out << way.name;
+}
+
+class PacketStoreSyncOrderTest : public PacketStoreTest,
+                                 public testing::WithParamInterface<SaveWay> {};
+
+// The index of the first logged call after `from` that satisfies `matches`, or -1.
+template <typename Matches>
+int firstAfter(const std::vector<test::Call>& log, int from, Matches&& matches) {
+    for (int i = from + 1; i < int(log.size()); ++i) {
+        if (!log[std::size_t(i)].failed && matches(log[std::size_t(i)])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A crash must find the earlier packet or the whole new one: the data reaches the disk before
+// any name leads to it, and the directory's new entry after the rename.
+TEST_P(PacketStoreSyncOrderTest, TheDataIsSyncedBeforeItIsNamedAndTheDirectoryAfterTheRename) {
+    PacketStore::save("earlier");
+    const FaultScope scope;
+    if (GetParam().unnamedRefusal != 0) {
+        test::failCall("open", 1, GetParam().unnamedRefusal);
+    }
+    ASSERT_EQ(outcome([] { PacketStore::save("later"); }), "ok");
+    const std::vector<test::Call>& log = test::callLog();
+
+    // The data's descriptor is the one written to; its sync follows the last write.
+    int lastWrite = -1;
+    for (int i = 0; i < int(log.size()); ++i) {
+        if (log[std::size_t(i)].name == "write") {
+            lastWrite = i;
+        }
+    }
+    ASSERT_GE(lastWrite, 0);
+    const int data = log[std::size_t(lastWrite)].opening;
+    ASSERT_GE(data, 0);
+    const bool unnamed = (log[std::size_t(data)].flags & O_TMPFILE) == O_TMPFILE;
+    EXPECT_EQ(unnamed, GetParam().unnamedRefusal == 0);
+    const int dataSync = firstAfter(log, lastWrite, [&](const test::Call& call) {
+        return call.name == "fsync" && call.opening == data;
+    });
+    ASSERT_GE(dataSync, 0) << "the data is never synced";
+
+    const int named = firstAfter(log, data, [](const test::Call& call) {
+        return call.name == "linkat" || call.name == "rename";
+    });
+    const int renamed = firstAfter(log, data, [&](const test::Call& call) {
+        return call.name == "rename" && call.path == pendingFile().string();
+    });
+    ASSERT_GE(named, 0);
+    ASSERT_GE(renamed, 0);
+    EXPECT_LT(dataSync, named) << "a name leads to data not yet on disk";
+
+    const int directory = firstAfter(log, renamed, [&](const test::Call& call) {
+        return call.name == "open" && call.path == container().string() &&
+               (call.flags & O_DIRECTORY) != 0;
+    });
+    ASSERT_GE(directory, 0) << "the directory is not opened after the rename";
+    EXPECT_GE(firstAfter(log, directory,
+                         [&](const test::Call& call) {
+                             return call.name == "fsync" && call.opening == directory;
+                         }),
+              0)
+        << "the directory is not synced after the rename";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, PacketStoreSyncOrderTest,
+                         testing::Values(SaveWay{"AnUnnamedFile", 0},
+                                         SaveWay{"ANamedTemporary", EOPNOTSUPP}),
+                         [](const testing::TestParamInfo<SaveWay>& way) {
+                             return std::string(way.param.name);
+                         });
 
 // Where the file system cannot make unnamed files, a named temporary serves; a cleaner that
 // removes it in the moment before its writer locks it costs the writer a retry, not the save.

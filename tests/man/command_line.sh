@@ -36,19 +36,41 @@ expect "--help wins over what follows" 0 "^Usage: tarven-share" "" "$share" --he
 expect "--selection with a file" 2 "^$" "Usage: tarven-share [--selection | FILE...]" \
   env QT_QPA_PLATFORM=offscreen "$share" --selection notes.txt
 
-# Qt's own messages reach standard error only with TARVEN_DEBUG=1. A platform plugin that does
-# not exist makes Qt warn, then abort before any window.
+# With no display to open (none named, one that is not there, a Wayland display that is not
+# there, a platform that does not exist) each program says so in one line and exits 1, rather
+# than aborting; Qt's own messages reach standard error only with TARVEN_DEBUG=1.
 ulimit -c 0
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
 for program in "$tarven" "$share"; do
   name=$(basename "$program")
-  expect "$name keeps Qt's messages to itself" 134 "^$" "" \
+  says="$name: no display could be reached to show its window; run it in a desktop session, or under xvfb-run."
+  expect "$name with no display says so" 1 "^$" "$says" "$program" < /dev/null
+  expect "$name with DISPLAY naming nothing says so" 1 "^$" "$says" \
+    env DISPLAY=:64999 "$program" < /dev/null
+  expect "$name with WAYLAND_DISPLAY naming nothing says so" 1 "^$" "$says" \
+    env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=tarven-none "$program" < /dev/null
+  expect "$name keeps Qt's messages to itself" 1 "^$" "$says" \
     env QT_QPA_PLATFORM=bogus "$program" < /dev/null
   e=$(TARVEN_DEBUG=1 QT_QPA_PLATFORM=bogus "$program" < /dev/null 2>&1 > /dev/null)
-  if grep -qF 'Could not find the Qt platform plugin "bogus"' <<< "$e"; then
+  s=$?
+  if grep -qF 'Could not find the Qt platform plugin "bogus"' <<< "$e" &&
+     [ "$(tail -n 1 <<< "$e")" = "$says" ] && [ "$s" = 1 ]; then
     printf 'ok   %s with TARVEN_DEBUG=1 shows them\n' "$name"
   else
-    printf 'FAIL %s with TARVEN_DEBUG=1: err %q\n' "$name" "$e"
+    printf 'FAIL %s with TARVEN_DEBUG=1: status %s, err %q\n' "$name" "$s" "$e"
     failures=$((failures + 1))
   fi
 done
+
+# A running TARVEN that holds its lock but never answers: a second start waits for its word,
+# then says so and exits 1.
+id=$("$tarven" --help | sed -n 's|^  \$XDG_RUNTIME_DIR/\(.*\)\.instance$|\1|p')
+exec 9> "$runtime/$id.instance.lock"
+flock -n 9
+expect "a second start that is not answered" 1 "^$" \
+  "tarven: the running TARVEN window did not answer." \
+  env XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "$tarven" 9>&-
+exec 9>&-
 exit $((failures > 0))

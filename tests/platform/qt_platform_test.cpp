@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 
 #include "platform/qt/qt_main_queue.h"
@@ -70,6 +71,11 @@ struct FakeMailer {
 private:
     QByteArray previousRuntime_;
 };
+
+// What the private runtime directory holds, hidden entries included.
+QStringList runtimeEntries(const QString& runtime) {
+    return QDir(runtime).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 // Fills in and accepts the save dialog once it is up: the dialog runs its own event loop.
 void answerTheSaveDialogWith(const QString& path) {
@@ -264,6 +270,45 @@ private slots:
         QVERIFY(arguments[1].endsWith("/handoff.txt"));
         QCOMPARE(readAll(mailer.path + ".attachment"), text.toUtf8());
         QCOMPARE(readAll(mailer.path + ".mode").trimmed(), QByteArray("600"));
+        // The text stays only for a mail program that took it.
+        QCOMPARE(QFile::exists(QFile::decodeName(arguments[1])), handed);
+        QCOMPARE(runtimeEntries(runtime).isEmpty(), !handed);
+    }
+
+    // A mail program that fails, however late, or that cannot start, leaves no copy of the
+    // text, nor its folder, in the runtime directory.
+    void aFailedMailProgramLeavesNoTextBehind_data() {
+        QTest::addColumn<QByteArray>("tail");  // what the mail program does; empty: none exists
+        QTest::addColumn<bool>("late");        // it fails only after it was counted as running
+        QTest::newRow("it fails at once") << QByteArray("exit 3") << false;
+        QTest::newRow("it cannot start") << QByteArray() << false;
+        QTest::newRow("it fails after the patience ran out")
+            << QByteArray("read line < \"$0.go\"; exit 3") << true;
+    }
+    void aFailedMailProgramLeavesNoTextBehind() {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, late);
+        QTemporaryDir dir;
+        const FakeMailer mailer(dir, tail);
+        const QString program = tail.isEmpty() ? dir.filePath(QStringLiteral("none")) : mailer.path;
+        const QString go = mailer.path + QStringLiteral(".go");
+        QVERIFY(!late || ::mkfifo(QFile::encodeName(go).constData(), 0600) == 0);
+
+        std::optional<bool> result;
+        QtShareSheet::mailText(
+            QStringLiteral("secret"), program.toStdString(), [&](bool ok) { result = ok; },
+            std::chrono::milliseconds(late ? 0 : 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+        QCOMPARE(*result, late);
+        if (late) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mailer.path + ".mode"), 20000);
+            QCOMPARE(runtimeEntries(mailer.runtime).size(), 1);  // still in use
+            QFile release(go);
+            QVERIFY(release.open(QIODevice::WriteOnly));  // the mail program is reading it
+            release.write("fail\n");
+            release.close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(runtimeEntries(mailer.runtime).isEmpty(), 20000);
     }
 
     void aMailProgramThatCannotStartIsReportedInADialog() {

@@ -31,13 +31,17 @@ std::vector<char*> environmentWithoutTokens() {
 }
 
 // Watches one launcher until it exits, reaps it, and reports its outcome once: at its exit, or
-// as a success when it is still running after the patience runs out. Lives as a child of the
-// application, so a launcher still running when the app quits is left alone, never killed.
+// as a success when it is still running after the patience runs out; then its exit to `ended`.
+// Lives as a child of the application, so a launcher still running when the app quits is left
+// alone, never killed.
 class LauncherWatch final : public QObject {
 public:
     LauncherWatch(pid_t pid, std::chrono::milliseconds patience,
-                  std::function<void(bool)> completion)
-        : QObject(QCoreApplication::instance()), pid_(pid), completion_(std::move(completion)) {
+                  std::function<void(bool)> completion, std::function<void(bool)> ended)
+        : QObject(QCoreApplication::instance()),
+          pid_(pid),
+          completion_(std::move(completion)),
+          ended_(std::move(ended)) {
         QTimer::singleShot(patience, this, [this] { report(true); });
         // Through syscall(): glibc 2.36's own declaration lacks C linkage in C++.
         pidfd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
@@ -64,7 +68,11 @@ private:
         if (::waitpid(pid_, &status, WNOHANG) == 0) {
             return;  // still running
         }
-        report(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const bool success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended_) {
+            ended_(success);
+        }
+        report(success);
         deleteLater();
     }
     void report(bool success) {
@@ -78,12 +86,14 @@ private:
     pid_t pid_;
     int pidfd_ = -1;
     std::function<void(bool)> completion_;
+    std::function<void(bool)> ended_;
 };
 
 }  // namespace
 
 void launch(const std::string& program, const std::vector<std::string>& arguments,
-            std::chrono::milliseconds patience, std::function<void(bool success)> completion) {
+            std::chrono::milliseconds patience, std::function<void(bool success)> completion,
+            std::function<void(bool success)> ended) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -98,10 +108,15 @@ void launch(const std::string& program, const std::vector<std::string>& argument
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment.data()) !=
         0) {
         QTimer::singleShot(0, QCoreApplication::instance(),
-                           [completion = std::move(completion)] { completion(false); });
+                           [completion = std::move(completion), ended = std::move(ended)] {
+                               if (ended) {
+                                   ended(false);
+                               }
+                               completion(false);
+                           });
         return;
     }
-    new LauncherWatch(pid, patience, std::move(completion));
+    new LauncherWatch(pid, patience, std::move(completion), std::move(ended));
 }
 
 }  // namespace tarven

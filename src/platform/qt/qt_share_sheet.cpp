@@ -19,8 +19,6 @@
 namespace tarven {
 namespace {
 
-using namespace std::chrono_literals;
-
 // A failed target says so over the window it was chosen from, without blocking it.
 void showFailure(QWidget* presenter, const QString& title, const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, presenter);
@@ -28,9 +26,16 @@ void showFailure(QWidget* presenter, const QString& title, const QString& messag
     box->open();
 }
 
+// Removes a private file written for the mail program, and the folder made for it.
+void removePrivateFile(const QByteArray& path) {
+    ::unlink(path.constData());
+    const qsizetype slash = path.lastIndexOf('/');
+    ::rmdir(path.left(slash).constData());
+}
+
 // Writes `bytes` into a new file of mode 0600 in a new directory of mode 0700 under the
-// private runtime directory; returns its path, or nothing.
-std::optional<QString> writePrivateFile(const QByteArray& bytes) {
+// private runtime directory; returns its path, or nothing, leaving nothing behind.
+std::optional<QByteArray> writePrivateFile(const QByteArray& bytes) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
         return std::nullopt;
@@ -43,6 +48,7 @@ std::optional<QString> writePrivateFile(const QByteArray& bytes) {
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        ::rmdir(pattern.constData());
         return std::nullopt;
     }
     qsizetype done = 0;
@@ -58,10 +64,10 @@ std::optional<QString> writePrivateFile(const QByteArray& bytes) {
     }
     const bool closed = ::close(fd) == 0;
     if (done != bytes.size() || !closed) {
-        ::unlink(path.constData());
+        removePrivateFile(path);
         return std::nullopt;
     }
-    return QFile::decodeName(path);
+    return path;
 }
 
 }  // namespace
@@ -85,14 +91,20 @@ std::optional<QString> QtShareSheet::saveText(const QString& path, const QString
 }
 
 void QtShareSheet::mailText(const QString& text, const std::string& mailer,
-                            std::function<void(bool)> done) {
+                            std::function<void(bool)> done, std::chrono::milliseconds patience) {
     const auto attachment = writePrivateFile(text.toUtf8());
     if (!attachment) {
         done(false);
         return;
     }
-    launch(mailer, {"--attach", QFile::encodeName(*attachment).toStdString()}, 3000ms,
-           std::move(done));
+    // A mail program that took the file may read it at any later time, until the session
+    // ends; one that failed never will.
+    launch(mailer, {"--attach", attachment->toStdString()}, patience, std::move(done),
+           [attachment = *attachment](bool took) {
+               if (!took) {
+                   removePrivateFile(attachment);
+               }
+           });
 }
 
 void QtShareSheet::setSource(const ViewController& source, const Rect& rect) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,9 +37,12 @@ public:
     // reason when it could not.
     static std::optional<QString> saveText(const QString& path, const QString& text);
     // Hands `text` to the mail program as an attached file readable only by this user, kept in
-    // the private runtime directory; calls `done` with whether the mail program took it.
+    // the private runtime directory; calls `done` with whether the mail program took it (it
+    // exited 0, or still runs after `patience`). The file and its folder go again when the mail
+    // program cannot start or fails, however late.
     static void mailText(const QString& text, const std::string& mailer,
-                         std::function<void(bool)> done);
+                         std::function<void(bool)> done,
+                         std::chrono::milliseconds patience = std::chrono::seconds(3));
 
 private:
     void setSource(const ViewController& source, const Rect& rect) override;
