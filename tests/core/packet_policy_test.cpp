@@ -1,5 +1,7 @@
 #include "core/packet_policy.h"
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ struct TextCase {
     std::string name;
     std::string text;
     std::string expected;  // "accepted" or the message
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TextRuleTest : public testing::TestWithParam<TextCase> {};
@@ -105,7 +108,22 @@ TEST(DestinationsTest, SixInPickerOrderAndEachPassesUnchanged) {
 struct URLCase {
     std::string input;
     std::string expected;  // the returned buffer, or core_texts::unofficialURL
+    friend void PrintTo(const URLCase& c, std::ostream* out) {
+        *out << testing::PrintToString(c.input);
+    }
 };
+
+// A case's name is its input with everything but letters and digits dropped, after its index,
+// so a failing row reads as the address it checks.
+std::string urlCaseName(const testing::TestParamInfo<URLCase>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char c : info.param.input) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        }
+    }
+    return name;
+}
 
 class OfficialURLTest : public testing::TestWithParam<URLCase> {};
 
@@ -132,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     URLCase{"https://chatgpt.com:/", "https://chatgpt.com:/"},
                     URLCase{"https://chatgpt.com", "https://chatgpt.com"},
                     URLCase{"https://copilot.microsoft.com/a/b?q=1&r=%20#frag",
-                            "https://copilot.microsoft.com/a/b?q=1&r=%20#frag"}));
+                            "https://copilot.microsoft.com/a/b?q=1&r=%20#frag"}),
+    urlCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, OfficialURLTest,
@@ -176,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     URLCase{"https://claude%2Eai/", core_texts::unofficialURL},
                     URLCase{"https://%63laude.ai/new", core_texts::unofficialURL},
                     URLCase{"https://gro%E2%84%AA.com/", core_texts::unofficialURL},
-                    URLCase{"https://%6Bimi.com/", core_texts::unofficialURL}));
+                    URLCase{"https://%6Bimi.com/", core_texts::unofficialURL}),
+    urlCaseName);
 
 }  // namespace
 }  // namespace tarven

@@ -158,6 +158,7 @@ struct LoadCheck {
     std::string name;
     std::function<void()> place;
     std::string expected;
+    friend void PrintTo(const LoadCheck& c, std::ostream* out) { *out << c.name; }
 };
 
 class PacketStoreLoadCheckTest : public PacketStoreTest,

@@ -75,6 +75,7 @@ struct ReadCase {
     std::string name;
     std::string document;
     std::string expectedText;  // or "error: <sentence>"
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PendingPacketReadTest : public testing::TestWithParam<ReadCase> {};
