@@ -1,0 +1,146 @@
+#include "browser/share_start.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "browser/browser_texts.h"
+
+namespace tarven::browser {
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+Pipe makePipe(const char* program) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw StartError(browser_texts::cannotStart(program, std::strerror(errno)));
+    }
+    return {ends[0], ends[1]};
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            return;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+}
+
+// Tells the waiting host why the program did not start, then ends this child.
+[[noreturn]] void reportAndExit(int statusFd, int error) {
+    writeAll(statusFd, reinterpret_cast<const char*>(&error), sizeof error);
+    ::_exit(127);
+}
+
+// The program inherits what the browser gave the host: blocked or ignored signals would stay
+// so across exec, and descriptors it leaked would stay open.
+void resetInheritance() {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        ::signal(signal, SIG_DFL);
+    }
+    ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
+// The sheet's side of the second fork: never returns.
+[[noreturn]] void execSheet(const char* program, const Pipe& input, const Pipe& status) {
+    if (::dup2(input.read, STDIN_FILENO) < 0) {
+        reportAndExit(status.write, errno);
+    }
+    resetInheritance();
+    if (::chdir("/") != 0) {
+        reportAndExit(status.write, errno);
+    }
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    ::execv(program, argv);
+    reportAndExit(status.write, errno);
+}
+
+// The first child: leaves the browser's session, starts the sheet, hands it the text and ends.
+// The sheet's parent is gone by then, so no one waits for the sheet but the system.
+[[noreturn]] void runWriter(const char* program, std::string_view text, const Pipe& input,
+                            const Pipe& status) {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0 || ::setsid() < 0 || ::dup2(null, STDIN_FILENO) < 0 ||
+        ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+        reportAndExit(status.write, errno);
+    }
+    const pid_t sheet = ::fork();
+    if (sheet < 0) {
+        reportAndExit(status.write, errno);
+    }
+    if (sheet == 0) {
+        execSheet(program, input, status);
+    }
+    ::close(status.write);
+    ::close(input.read);
+    // A sheet that ends before reading everything must not end its writer by a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    writeAll(input.write, text.data(), text.size());
+    ::_exit(0);
+}
+
+}  // namespace
+
+void startDetached(const char* program, std::string_view text) {
+    text = text.substr(0, std::min(text.size(), shareReadBytes));
+    const Pipe input = makePipe(program);
+    Pipe status;
+    try {
+        status = makePipe(program);
+    } catch (...) {
+        ::close(input.read);
+        ::close(input.write);
+        throw;
+    }
+    const pid_t writer = ::fork();
+    const int forkError = errno;
+    if (writer == 0) {
+        runWriter(program, text, input, status);
+    }
+    ::close(input.read);
+    ::close(input.write);
+    ::close(status.write);
+    if (writer < 0) {
+        ::close(status.read);
+        throw StartError(browser_texts::cannotStart(program, std::strerror(forkError)));
+    }
+    // The status pipe closes on exec, or carries the error that stopped it.
+    int error = 0;
+    std::size_t got = 0;
+    while (got < sizeof error) {
+        const ssize_t n =
+            ::read(status.read, reinterpret_cast<char*>(&error) + got, sizeof error - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(status.read);
+    if (got == sizeof error) {
+        throw StartError(browser_texts::cannotStart(program, std::strerror(error)));
+    }
+}
+
+}  // namespace tarven::browser
