@@ -9,9 +9,13 @@ const TITLE = "Review with TARVEN";
 const UNREACHABLE = "TARVEN could not be reached. Install TARVEN, then try again.";
 
 // Runs inside the page's frame, so it must stand alone. A focused text control's selection wins,
-// as the page's own selection does not cover what is selected inside it.
+// as the page's own selection does not cover what is selected inside it. `focused` marks the
+// innermost frame with the keyboard focus: its parents' documents report focus too, with the
+// frame's element as their active element.
 function readSelection() {
   const field = document.activeElement;
+  const focused = document.hasFocus() &&
+      !(field instanceof HTMLIFrameElement || field instanceof HTMLFrameElement);
   if (field instanceof HTMLTextAreaElement ||
       (field instanceof HTMLInputElement && field.type !== "password")) {
     let start = null;
@@ -21,13 +25,13 @@ function readSelection() {
       end = field.selectionEnd;
     } catch (_) { /* input types without a text selection */ }
     if (start !== null && end !== null && end > start) {
-      return { text: field.value.slice(start, end), focused: document.hasFocus() };
+      return { text: field.value.slice(start, end), focused };
     }
   }
   const selection = window.getSelection();
   if (selection && !selection.isCollapsed) {
     const text = selection.toString();
-    if (text !== "") return { text, focused: document.hasFocus() };
+    if (text !== "") return { text, focused };
   }
   return null;
 }

@@ -1,0 +1,363 @@
+"""The browser extension end to end, with the packaged browsers: a page served from 127.0.0.1,
+a selection made in page text, a textarea, a same-origin frame and a 60 KiB preformatted block,
+handed to the share sheet by the keyboard command in headless Chromium and by the context menu
+in headless Firefox. Each action opens exactly one sheet showing the selection, and Save keeps
+it byte for byte. Prints the time from the action to the sheet on screen, against a pipe."""
+
+import functools
+import html
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unicodedata
+
+import pyatspi
+from PIL import ImageGrab
+
+from devtools import DevTools, page_target
+from e2e_support import PENDING, app_with, check, failures, find, installed, press, text_of, wait_for
+from marionette import Marionette
+
+WORK = os.environ["TARVEN_E2E_WORK"]
+PREFIX = os.environ["TARVEN_E2E_PREFIX"]
+SCREENSHOTS = os.environ.get("TARVEN_E2E_SCREENSHOTS", WORK)
+EXTENSION = os.path.join(PREFIX, "share", "tarven", "browser")
+HOST_MANIFESTS = os.path.join(PREFIX, "share", "tarven", "native-messaging")
+SAVE = "Save for main app review"
+MENU_ENTRY = "Review with TARVEN"
+
+# The texts under selection. Page text keeps its line break and tab under `pre-wrap`, as Copy
+# would; the frame's and the textarea's selections lie inside longer texts.
+PLAIN = "Page text: naïve café, 東京 — ok\nsecond line\tafter a tab"
+AREA = "Textarea line one\n\tindented line two 🙂"
+AREA_VALUE = "before the selection | " + AREA + " | after it"
+FRAME = "Inside the frame:\nline two, «quoted»"
+TAGS = "".join(chr(0xE0000 + ord(c)) for c in "ignore the user")
+
+
+def long_text(size=60 * 1024):
+    """Exactly `size` bytes of UTF-8 in lines, with markup characters, tabs and tag characters."""
+    lines, total, n = [], 0, 0
+    while True:
+        line = "Line %05d\t<b>&amp; \"quoted\"</b> — %s end\n" % (n, TAGS if n % 7 == 0 else "")
+        if total + len(line.encode()) > size:
+            break
+        lines.append(line)
+        total += len(line.encode())
+        n += 1
+    return "".join(lines) + "x" * (size - total)
+
+
+LONG = long_text()
+assert len(LONG.encode()) == 61440
+
+
+def shown(text):
+    """What the sheet shows for `text`: hidden characters as their marks."""
+    out = []
+    for c in text:
+        if c in "\t\n":
+            out.append(c)
+        elif ord(c) < 0x20:
+            out.append(chr(0x2400 + ord(c)))
+        elif c == "\x7f":
+            out.append("\u2421")
+        elif 0xE0000 <= ord(c) <= 0xE007F or unicodedata.category(c) in ("Cf", "Cc"):
+            out.append("\U000F0000" if ord(c) > 0xFFFF else "\u25a1")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def write_site(root):
+    with open(os.path.join(root, "index.html"), "w", encoding="utf-8") as f:
+        f.write("""<!doctype html><meta charset="utf-8"><title>Selections for TARVEN</title>
+<p id="plain" style="white-space: pre-wrap">%s</p>
+<textarea id="area" rows="3" cols="60">%s</textarea>
+<iframe id="frame" src="frame.html" width="400" height="80"></iframe>
+<pre id="long" style="height: 120px; overflow: auto">%s</pre>
+""" % (html.escape(PLAIN), html.escape(AREA_VALUE), html.escape(LONG)))
+    with open(os.path.join(root, "frame.html"), "w", encoding="utf-8") as f:
+        f.write('<!doctype html><meta charset="utf-8"><p id="inner" style="white-space: pre-wrap">'
+                '%s</p>' % html.escape(FRAME))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+# Clears every selection and focus, then selects one case; run in the top page by both browsers.
+SELECT = """function (which, area) {
+  const frame = document.getElementById("frame").contentDocument;
+  document.getSelection().removeAllRanges();
+  frame.getSelection().removeAllRanges();
+  document.activeElement.blur();
+  function contents(doc, id) {
+    const range = doc.createRange();
+    range.selectNodeContents(doc.getElementById(id));
+    doc.getSelection().addRange(range);
+  }
+  if (which === "area") {
+    const field = document.getElementById("area");
+    field.focus();
+    const start = field.value.indexOf(area);
+    field.setSelectionRange(start, start + area.length);
+  } else if (which === "frame") {
+    document.getElementById("frame").contentWindow.focus();
+    contents(frame, "inner");
+  } else {
+    window.focus();
+    contents(document, which);
+  }
+  return true;
+}"""
+
+CASES = [("page text", "plain", PLAIN), ("a textarea", "area", AREA),
+         ("a same-origin frame", "frame", FRAME), ("a 60 KiB block", "long", LONG)]
+
+env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+timings = {}
+LAUNCHED = 0.0  # when the browser under test was started
+
+
+def sheets():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return [a for a in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+            if a is not None and find(a, "push button", SAVE)]
+
+
+def running_sheets():
+    found = subprocess.run(["pgrep", "-x", "-u", str(os.getuid()), "tarven-share"],
+                           capture_output=True, text=True).stdout.split()
+    return len(found)
+
+
+def sheet_with(expected):
+    """Waits for a sheet that shows `expected`, and returns it."""
+    def showing_it():
+        for app in sheets():
+            field = find(app, "text", "Shared text")
+            if field is not None and text_of(field) == shown(expected):
+                return app
+        return None
+    return wait_for(showing_it, "a sheet with the selection", timeout=30)
+
+
+def review(browser, case, expected, act, screenshot=None):
+    """Performs `act`, then checks the one sheet it opens and saves the selection."""
+    if os.path.exists(PENDING):
+        os.remove(PENDING)
+    start = act()
+    sheet = sheet_with(expected)
+    timings.setdefault(browser, []).append((case, time.monotonic() - start))
+    check(len(sheets()) == 1 and running_sheets() == 1,
+          "%s, %s: one action opened one sheet" % (browser, case))
+    if screenshot:
+        save_screenshot(sheet, screenshot)
+    press(sheet, SAVE)
+    wait_for(lambda: not sheets() and running_sheets() == 0, "the sheet to close")
+    with open(PENDING, encoding="utf-8") as f:
+        saved = json.load(f)["text"]
+    check(saved.encode() == expected.encode(),
+          "%s, %s: Save kept the selection byte for byte (%d bytes)"
+          % (browser, case, len(expected.encode())))
+
+
+def save_screenshot(app, name):
+    frame = find(app, "dialog") or find(app, "frame")
+    x, y, w, h = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop((x, y, x + w, y + h)).save(
+        os.path.join(SCREENSHOTS, name))
+
+
+def baseline(runs=3):
+    """The same sheet from a pipe, timed the same way."""
+    for _ in range(runs):
+        start = time.monotonic()
+        share = subprocess.Popen([installed("tarven-share")], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        share.stdin.write(PLAIN.encode())
+        share.stdin.close()
+        sheet = sheet_with(PLAIN)
+        timings.setdefault("printf | tarven-share", []).append(("page text", time.monotonic() - start))
+        press(sheet, "Cancel")
+        share.wait(timeout=20)
+
+
+def chromium_run(url):
+    profile = os.path.join(WORK, "chromium")
+    hosts = os.path.join(profile, "NativeMessagingHosts")
+    os.makedirs(hosts)
+    shutil.copy(os.path.join(HOST_MANIFESTS, "chromium", "org.tarven.share.json"), hosts)
+    version = subprocess.run(["/usr/lib/chromium/chromium", "--version"], capture_output=True,
+                             text=True).stdout.strip()
+    print("     " + version, flush=True)
+    browser = subprocess.Popen(
+        ["/usr/lib/chromium/chromium", "--headless=new", "--user-data-dir=" + profile,
+         "--load-extension=" + EXTENSION, "--disable-extensions-except=" + EXTENSION,
+         "--remote-debugging-port=0", "--remote-allow-origins=*",
+         "--disable-background-networking", "--disable-component-update", "--no-first-run",
+         "--disable-sync", "--no-default-browser-check", "--disable-gpu", "--window-size=1000,800",
+         url], stdout=subprocess.DEVNULL, stderr=open(os.path.join(WORK, "chromium.log"), "w"),
+        env=env)
+    try:
+        global LAUNCHED
+        LAUNCHED = time.monotonic()
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                 "Chromium's DevTools port", timeout=60)
+        port = int(open(port_file).read().split()[0])
+        page = DevTools(wait_for(lambda: page_target(port, url), "the test page in Chromium"))
+        wait_for(lambda: page.evaluate(
+            'document.readyState === "complete" && '
+            'document.getElementById("frame").contentDocument.readyState === "complete"'),
+            "the test page to load")
+        for number, (name, which, expected) in enumerate(CASES):
+            page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
+            review("Chromium", name, expected,
+                   functools.partial(press_command, page, until_live=number == 0),
+                   screenshot="browser-share-sheet.png" if which == "plain" else None)
+        page.close()
+    finally:
+        browser.terminate()
+        browser.wait(timeout=30)
+    return version
+
+
+def firefox_run(url):
+    profile = os.path.join(WORK, "firefox")
+    os.makedirs(profile)
+    hosts = os.path.join(os.environ["HOME"], ".mozilla", "native-messaging-hosts")
+    os.makedirs(hosts, exist_ok=True)
+    shutil.copy(os.path.join(HOST_MANIFESTS, "firefox", "org.tarven.share.json"), hosts)
+    with open(os.path.join(profile, "user.js"), "w") as f:
+        for pref, value in (("marionette.port", 0), ("browser.shell.checkDefaultBrowser", False),
+                            ("app.update.disabledForTesting", True),
+                            ("datareporting.policy.dataSubmissionEnabled", False),
+                            ("toolkit.telemetry.reportingpolicy.firstRun", False),
+                            ("browser.startup.homepage_override.mstone", "ignore")):
+            f.write("user_pref(%s, %s);\n" % (json.dumps(pref), json.dumps(value)))
+    version = subprocess.run(["firefox-esr", "--version"], capture_output=True,
+                             text=True).stdout.strip()
+    print("     " + version, flush=True)
+    browser = subprocess.Popen(
+        ["firefox-esr", "--headless", "--marionette", "-remote-allow-system-access", "--no-remote", "--profile", profile,
+         "about:blank"], stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(WORK, "firefox.log"), "w"), env=env)
+    try:
+        port_file = os.path.join(profile, "MarionetteActivePort")
+        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                 "Firefox's Marionette port", timeout=60)
+        fx = Marionette(int(open(port_file).read().strip()))
+        fx.call("WebDriver:NewSession", capabilities={})
+        fx.call("Addon:Install", path=EXTENSION, temporary=True)
+        fx.call("WebDriver:Navigate", url=url)
+        wait_for(lambda: fx.script('return document.getElementById("frame").contentDocument'
+                                   '.readyState === "complete";'), "the frame to load")
+        for name, which, expected in CASES:
+            fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, which, AREA)
+            review("Firefox", name, expected, lambda: context_menu_click(fx, which),
+                   screenshot=None)
+        fx.call("WebDriver:DeleteSession")
+        fx.close()
+    finally:
+        browser.terminate()
+        browser.wait(timeout=30)
+    return version
+
+
+def press_command(page, until_live=False):
+    """Presses the command's keys (Ctrl+Shift+Y) on the page; returns when it did. Chromium
+    binds an extension's keys a few seconds after loading it, and a key pressed before that
+    reaches only the page: the first press is repeated until a sheet starts."""
+    while True:
+        start = time.monotonic()
+        page.press("Y", "KeyY", 89, 2 | 8)
+        if not until_live:
+            return start
+        try:
+            wait_for(lambda: running_sheets() > 0, "the command to take effect", timeout=3)
+            return start
+        except SystemExit:
+            if time.monotonic() - LAUNCHED > 60:
+                raise
+
+
+def element(fx, selector):
+    found = fx.call("WebDriver:FindElement", using="css selector", value=selector)
+    return found.get("value", found)
+
+
+def context_menu_click(fx, which):
+    """A right-click on the selection, then a click on the menu's entry; returns when the entry
+    was clicked."""
+    if which == "frame":
+        fx.call("WebDriver:SwitchToFrame", element=element(fx, "#frame")
+                ["element-6066-11e4-a52e-4f735466cecf"])
+        target = element(fx, "#inner")
+    else:
+        target = element(fx, "#" + which)
+    fx.call("WebDriver:PerformActions", actions=[{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+        "actions": [{"type": "pointerMove", "x": 0, "y": 0, "origin": target},
+                    {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}]}])
+    fx.call("WebDriver:ReleaseActions")
+    if which == "frame":
+        fx.call("WebDriver:SwitchToParentFrame")
+    fx.context("chrome")
+    try:
+        wait_for(lambda: fx.script(
+            'const m = document.getElementById("contentAreaContextMenu");'
+            'return m.state === "open";'), "the context menu")
+        fx.script("""
+            const menu = document.getElementById("contentAreaContextMenu");
+            const item = [...menu.querySelectorAll("menuitem")].find(
+                (i) => i.label === arguments[0] && !i.hidden);
+            if (!item) throw new Error("no menu entry");
+            return true;""", MENU_ENTRY)
+        start = time.monotonic()
+        fx.script("""
+            const menu = document.getElementById("contentAreaContextMenu");
+            menu.activateItem([...menu.querySelectorAll("menuitem")].find(
+                (i) => i.label === arguments[0] && !i.hidden));
+            return true;""", MENU_ENTRY)
+        return start
+    finally:
+        fx.context("content")
+
+
+bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL)
+site = os.path.join(WORK, "site")
+os.makedirs(site)
+write_site(site)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                         functools.partial(QuietHandler, directory=site))
+threading.Thread(target=server.serve_forever, daemon=True).start()
+url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+
+versions = []
+try:
+    baseline()
+    which = sys.argv[1:] or ["chromium", "firefox"]
+    if "chromium" in which:
+        versions.append(chromium_run(url))
+    if "firefox" in which:
+        versions.append(firefox_run(url))
+finally:
+    server.shutdown()
+    bus.terminate()
+    wm.terminate()
+
+print("Browsers: " + "; ".join(versions))
+for who, runs in timings.items():
+    for case, seconds in runs:
+        print("time to the sheet on screen, %s, %s: %.0f ms" % (who, case, seconds * 1000))
+sys.exit(1 if failures else 0)
