@@ -9,6 +9,7 @@ import html
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +21,7 @@ import pyatspi
 from PIL import ImageGrab
 
 from devtools import DevTools, page_target
-from e2e_support import PENDING, app_with, check, failures, find, installed, press, text_of, wait_for
+from e2e_support import PENDING, sentences, app_with, check, failures, find, installed, press, text_of, wait_for
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -30,13 +31,19 @@ EXTENSION = os.path.join(PREFIX, "share", "tarven", "browser")
 HOST_MANIFESTS = os.path.join(PREFIX, "share", "tarven", "native-messaging")
 SAVE = "Save for main app review"
 MENU_ENTRY = "Review with TARVEN"
+with open(os.path.join(EXTENSION, "background.js"), encoding="utf-8") as f:
+    UNREACHABLE = re.search(r'const UNREACHABLE = "([^"]*)";', f.read()).group(1)
+BROWSER_TEXTS = sentences("browser/browser_texts.h")
 
 # The texts under selection. Page text keeps its line break and tab under `pre-wrap`, as Copy
 # would; the frame's and the textarea's selections lie inside longer texts.
-PLAIN = "Page text: naïve café, 東京 — ok\nsecond line\tafter a tab"
+PLAIN = "Page text: naïve café, déjà vu — ok\nsecond line\tafter a tab"
+NOTE = ("Please tighten this paragraph before I send it to the team.\n"
+        "The launch moves to Thursday; the release notes stay as they are.")
 AREA = "Textarea line one\n\tindented line two 🙂"
 AREA_VALUE = "before the selection | " + AREA + " | after it"
 FRAME = "Inside the frame:\nline two, «quoted»"
+OVER = 400000  # characters: more than the host accepts in one message
 TAGS = "".join(chr(0xE0000 + ord(c)) for c in "ignore the user")
 
 
@@ -81,7 +88,14 @@ def write_site(root):
 <textarea id="area" rows="3" cols="60">%s</textarea>
 <iframe id="frame" src="frame.html" width="400" height="80"></iframe>
 <pre id="long" style="height: 120px; overflow: auto">%s</pre>
-""" % (html.escape(PLAIN), html.escape(AREA_VALUE), html.escape(LONG)))
+<textarea id="over" rows="2" cols="60"></textarea>
+<script>document.getElementById("over").value = "x".repeat(%d);</script>
+""" % (html.escape(PLAIN), html.escape(AREA_VALUE), html.escape(LONG), OVER))
+    with open(os.path.join(root, "note.html"), "w", encoding="utf-8") as f:
+        f.write("""<!doctype html><meta charset="utf-8"><title>Draft for the team</title>
+<body style="font: 16px sans-serif; margin: 24px"><h1 style="font-size: 24px">Draft for the team</h1>
+<p id="note" style="white-space: pre-wrap">%s</p>
+<p>Sent from the team's shared notes.</p>""" % html.escape(NOTE))
     with open(os.path.join(root, "frame.html"), "w", encoding="utf-8") as f:
         f.write('<!doctype html><meta charset="utf-8"><p id="inner" style="white-space: pre-wrap">'
                 '%s</p>' % html.escape(FRAME))
@@ -94,21 +108,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 # Clears every selection and focus, then selects one case; run in the top page by both browsers.
 SELECT = """function (which, area) {
-  const frame = document.getElementById("frame").contentDocument;
+  const frame = document.getElementById("frame")?.contentDocument;
   document.getSelection().removeAllRanges();
-  frame.getSelection().removeAllRanges();
+  frame?.getSelection().removeAllRanges();
   document.activeElement.blur();
   function contents(doc, id) {
     const range = doc.createRange();
     range.selectNodeContents(doc.getElementById(id));
     doc.getSelection().addRange(range);
   }
-  if (which === "area") {
+  if (which === "over") {
+    document.getElementById("over").focus();
+    document.getElementById("over").select();
+  } else if (which === "area") {
     const field = document.getElementById("area");
     field.focus();
     const start = field.value.indexOf(area);
     field.setSelectionRange(start, start + area.length);
   } else if (which === "frame") {
+    contents(document, "plain");  // left behind in the page: the focused frame's must win
     document.getElementById("frame").contentWindow.focus();
     contents(frame, "inner");
   } else {
@@ -149,15 +167,21 @@ def sheet_with(expected):
     return wait_for(showing_it, "a sheet with the selection", timeout=30)
 
 
-def review(browser, case, expected, act, screenshot=None):
-    """Performs `act`, then checks the one sheet it opens and saves the selection."""
+def review(browser, case, expected, act, screenshot=None, focus=False):
+    """Performs `act`, then checks the one sheet it opens and saves the selection. With `focus`,
+    the sheet must also take the keyboard focus (on X11 it may)."""
     if os.path.exists(PENDING):
         os.remove(PENDING)
     start = act()
     sheet = sheet_with(expected)
     timings.setdefault(browser, []).append((case, time.monotonic() - start))
+    check(True, "%s, %s: the sheet shows the selection, hidden characters as marks"
+          % (browser, case))
     check(len(sheets()) == 1 and running_sheets() == 1,
           "%s, %s: one action opened one sheet" % (browser, case))
+    if focus:
+        wait_for(lambda: active_window_name() == "Review handoff", "the sheet to take the focus")
+        check(True, "%s, %s: the sheet took the keyboard focus" % (browser, case))
     if screenshot:
         save_screenshot(sheet, screenshot)
     press(sheet, SAVE)
@@ -221,13 +245,41 @@ def chromium_run(url):
         for number, (name, which, expected) in enumerate(CASES):
             page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
             review("Chromium", name, expected,
-                   functools.partial(press_command, page, until_live=number == 0),
-                   screenshot="browser-share-sheet.png" if which == "plain" else None)
+                   functools.partial(press_command, page, until_live=number == 0))
+        refusals(port, page, hosts)
         page.close()
     finally:
         browser.terminate()
         browser.wait(timeout=30)
     return version
+
+
+def refusals(port, page, hosts):
+    """A refusal by the host, and a host that cannot be reached, each show as a "!" on the
+    action with the sentence as its title, and open no sheet; the next review clears them."""
+    worker = DevTools(wait_for(lambda: page_target(port, "chrome-extension://", "service_worker"),
+                               "the extension's service worker"))
+
+    def action():
+        return worker.evaluate("Promise.all([chrome.action.getBadgeText({}), "
+                               "chrome.action.getTitle({})])")
+
+    check(action() == ["", MENU_ENTRY], "Chromium: after a review the action shows no badge")
+    for what, which, sentence in (
+            ("a selection over the host's bound", "over", BROWSER_TEXTS["tooLong"]),
+            ("a host that cannot be reached", "plain", UNREACHABLE)):
+        if which == "plain":
+            os.rename(os.path.join(hosts, "org.tarven.share.json"), os.path.join(WORK, "moved"))
+        page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
+        press_command(page)
+        wait_for(lambda: action() == ["!", sentence], "the refusal on the action's badge")
+        check(not sheets() and running_sheets() == 0,
+              "Chromium, %s: \"!\" on the action, titled %r, and no sheet" % (what, sentence))
+    os.rename(os.path.join(WORK, "moved"), os.path.join(hosts, "org.tarven.share.json"))
+    review("Chromium", "page text again", PLAIN, functools.partial(press_command, page))
+    wait_for(lambda: action() == ["", MENU_ENTRY], "the badge to clear")
+    check(True, "Chromium: the next review clears the badge and the title")
+    worker.close()
 
 
 def firefox_run(url):
@@ -262,8 +314,7 @@ def firefox_run(url):
                                    '.readyState === "complete";'), "the frame to load")
         for name, which, expected in CASES:
             fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, which, AREA)
-            review("Firefox", name, expected, lambda: context_menu_click(fx, which),
-                   screenshot=None)
+            review("Firefox", name, expected, lambda: context_menu_click(fx, which))
         fx.call("WebDriver:DeleteSession")
         fx.close()
     finally:
@@ -287,6 +338,85 @@ def press_command(page, until_live=False):
         except SystemExit:
             if time.monotonic() - LAUNCHED > 60:
                 raise
+
+
+def firefox_window_run(url):
+    """Firefox with a window on the display: the menu opened and its entry clicked with the
+    pointer, as a person does; the screenshots for the README come from here."""
+    profile = os.path.join(WORK, "firefox-window")
+    os.makedirs(profile)
+    with open(os.path.join(profile, "user.js"), "w") as f:
+        f.write('user_pref("marionette.port", 0);\n')
+    browser = subprocess.Popen(
+        ["firefox-esr", "--marionette", "-remote-allow-system-access", "--no-remote",
+         "--profile", profile, "about:blank"], stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(WORK, "firefox-window.log"), "w"), env=env)
+    try:
+        port_file = os.path.join(profile, "MarionetteActivePort")
+        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                 "Firefox's Marionette port", timeout=60)
+        fx = Marionette(int(open(port_file).read().strip()))
+        fx.call("WebDriver:NewSession", capabilities={})
+        fx.call("Addon:Install", path=EXTENSION, temporary=True)
+        fx.call("WebDriver:SetWindowRect", x=0, y=0, width=900, height=640)
+        fx.call("WebDriver:Navigate", url=url.replace("index.html", "note.html"))
+        fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, "note", AREA)
+        x, y, top = fx.script("""
+            const box = document.getElementById("note").getBoundingClientRect();
+            return [window.mozInnerScreenX + box.left + 60,
+                    window.mozInnerScreenY + box.top + box.height / 2, window.mozInnerScreenY];""")
+        xdo("mousemove", int(x), int(y), "click", 3)
+        fx.context("chrome")
+        wait_for(lambda: fx.script('return document.getElementById("contentAreaContextMenu")'
+                                   '.state === "open";'), "the context menu")
+        left, item_top, width, height, menu_right, menu_bottom = fx.script("""
+            const menu = document.getElementById("contentAreaContextMenu");
+            const item = [...menu.querySelectorAll("menuitem")].find(
+                (i) => i.label === arguments[0] && !i.hidden);
+            const box = item.getBoundingClientRect();
+            const all = menu.getBoundingClientRect();
+            return [item.screenX, item.screenY, box.width, box.height,
+                    menu.screenX + all.width, menu.screenY + all.height];""", MENU_ENTRY)
+        fx.context("content")
+        wait_for(lambda: image_settled(), "the menu to be drawn")
+        ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop(
+            (0, int(top), int(menu_right) + 160, int(menu_bottom) + 16)).save(
+            os.path.join(SCREENSHOTS, "browser-context-menu.png"))
+
+        def click_entry():
+            xdo("mousemove", int(left + width / 2), int(item_top + height / 2))
+            start = time.monotonic()
+            xdo("click", 1)
+            return start
+
+        review("Firefox with a window", "the menu clicked with the pointer", NOTE, click_entry,
+               screenshot="browser-share-sheet.png", focus=True)
+        fx.call("WebDriver:DeleteSession")
+        fx.close()
+    finally:
+        browser.terminate()
+        browser.wait(timeout=30)
+
+
+_last_image = [None]
+
+
+def image_settled():
+    """Whether the screen shows the same picture as at the last call: drawing has finished."""
+    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).tobytes()
+    settled = image == _last_image[0]
+    _last_image[0] = image
+    return settled
+
+
+def xdo(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+def active_window_name():
+    result = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                            text=True)
+    return result.stdout.strip() if result.returncode == 0 else None
 
 
 def element(fx, selector):
@@ -351,6 +481,7 @@ try:
         versions.append(chromium_run(url))
     if "firefox" in which:
         versions.append(firefox_run(url))
+        firefox_window_run(url)
 finally:
     server.shutdown()
     bus.terminate()

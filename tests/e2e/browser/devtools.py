@@ -94,11 +94,12 @@ class DevTools:
         self._sock.close()
 
 
-def page_target(port, url_prefix):
-    """The websocket address of the page whose URL starts with `url_prefix`, or None."""
+def page_target(port, url_prefix, kind="page"):
+    """The websocket address of the target of `kind` whose URL starts with `url_prefix`, or
+    None."""
     with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port, timeout=10) as reply:
         targets = json.load(reply)
     for target in targets:
-        if target.get("type") == "page" and target.get("url", "").startswith(url_prefix):
+        if target.get("type") == kind and target.get("url", "").startswith(url_prefix):
             return target["webSocketDebuggerUrl"]
     return None

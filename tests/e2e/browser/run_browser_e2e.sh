@@ -20,7 +20,7 @@ cp "$host" "$work/prefix/libexec/tarven/tarven-browser-host"
 mkdir -p "$work/home" "$work/state" "$work/runtime" "$build/screenshots"
 chmod 700 "$work/runtime"
 cp "$here"/*.py "$here/../e2e_support.py" "$work/"
-for layer in core app share; do  # the programs' sentences, read by the shared support
+for layer in core app share browser; do  # the programs' sentences, read by the shared support
   mkdir -p "$work/texts/$layer"
   cp "$here/../../../src/$layer/${layer}_texts.h" "$work/texts/$layer/"
 done
