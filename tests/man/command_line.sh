@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Options of both programs, with no display at all: command_line.sh TARVEN TARVEN_SHARE
+# Options of both programs and the browser host, with no display at all:
+# command_line.sh TARVEN TARVEN_SHARE TARVEN_BROWSER_HOST
 set -uo pipefail
 tarven=$1
 share=$2
+host=$3
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 failures=0
 expect() {  # description expected-status expected-stdout-pattern expected-stderr command...
@@ -17,7 +19,7 @@ expect() {  # description expected-status expected-stdout-pattern expected-stder
     printf 'ok   %s\n' "$what"
   fi
 }
-for program in "$tarven" "$share"; do
+for program in "$tarven" "$share" "$host"; do
   name=$(basename "$program")
   expect "$name --help" 0 "^Usage: $name " "" "$program" --help
   expect "$name --version" 0 "^$name [0-9]+\.[0-9]+\.[0-9]+$" "" "$program" --version
@@ -26,6 +28,8 @@ Try '$name --help' for more information." "$program" --bogus
   expect "$name -x" 2 "^$" "$name: invalid option '-x'
 Try '$name --help' for more information." "$program" -x
 done
+expect "the browser host alone" 2 "^$" "Usage: tarven-browser-host ORIGIN | MANIFEST ADD-ON-ID" \
+  "$host"
 expect "tarven with an argument" 2 "^$" "tarven: unexpected argument 'file.txt'
 Try 'tarven --help' for more information." "$tarven" file.txt
 expect "--help wins over what follows" 0 "^Usage: tarven-share" "" "$share" --help --bogus
