@@ -42,6 +42,7 @@ NOTE = ("Please tighten this paragraph before I send it to the team.\n"
         "The launch moves to Thursday; the release notes stay as they are.")
 AREA = "Textarea line one\n\tindented line two 🙂"
 AREA_VALUE = "before the selection | " + AREA + " | after it"
+EDITABLE = "An editable area\n\twith a tab"
 FRAME = "Inside the frame:\nline two, «quoted»"
 OVER = 400000  # characters: more than the host accepts in one message
 TAGS = "".join(chr(0xE0000 + ord(c)) for c in "ignore the user")
@@ -85,12 +86,14 @@ def write_site(root):
     with open(os.path.join(root, "index.html"), "w", encoding="utf-8") as f:
         f.write("""<!doctype html><meta charset="utf-8"><title>Selections for TARVEN</title>
 <p id="plain" style="white-space: pre-wrap">%s</p>
+<div id="editable" contenteditable="true" style="white-space: pre-wrap">%s</div>
 <textarea id="area" rows="3" cols="60">%s</textarea>
 <iframe id="frame" src="frame.html" width="400" height="80"></iframe>
 <pre id="long" style="height: 120px; overflow: auto">%s</pre>
 <textarea id="over" rows="2" cols="60"></textarea>
 <script>document.getElementById("over").value = "x".repeat(%d);</script>
-""" % (html.escape(PLAIN), html.escape(AREA_VALUE), html.escape(LONG), OVER))
+""" % (html.escape(PLAIN), html.escape(EDITABLE), html.escape(AREA_VALUE), html.escape(LONG),
+       OVER))
     with open(os.path.join(root, "note.html"), "w", encoding="utf-8") as f:
         f.write("""<!doctype html><meta charset="utf-8"><title>Draft for the team</title>
 <body style="font: 16px sans-serif; margin: 24px"><h1 style="font-size: 24px">Draft for the team</h1>
@@ -115,6 +118,7 @@ SELECT = """function (which, area) {
   function contents(doc, id) {
     const range = doc.createRange();
     range.selectNodeContents(doc.getElementById(id));
+    doc.getSelection().removeAllRanges();  // focusing an editable area leaves a caret there
     doc.getSelection().addRange(range);
   }
   if (which === "over") {
@@ -131,12 +135,14 @@ SELECT = """function (which, area) {
     contents(frame, "inner");
   } else {
     window.focus();
+    if (which === "editable") document.getElementById("editable").focus();
     contents(document, which);
   }
   return true;
 }"""
 
-CASES = [("page text", "plain", PLAIN), ("a textarea", "area", AREA),
+CASES = [("page text", "plain", PLAIN), ("an editable area", "editable", EDITABLE),
+         ("a textarea", "area", AREA),
          ("a same-origin frame", "frame", FRAME), ("a 60 KiB block", "long", LONG)]
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -164,7 +170,11 @@ def sheet_with(expected):
             if field is not None and text_of(field) == shown(expected):
                 return app
         return None
-    return wait_for(showing_it, "a sheet with the selection", timeout=30)
+    try:
+        return wait_for(showing_it, "a sheet with the selection", timeout=30)
+    except SystemExit:
+        raise SystemExit("timed out waiting for a sheet with %r; the sheets show %r" % (
+            expected[:80], [text_of(find(a, "text", "Shared text"))[:80] for a in sheets()]))
 
 
 def review(browser, case, expected, act, screenshot=None, focus=False):
