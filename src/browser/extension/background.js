@@ -7,6 +7,7 @@ const HOST = "org.tarven.share";
 const MENU_ID = "review-selection";
 const TITLE = "Review with TARVEN";
 const UNREACHABLE = "TARVEN could not be reached. Install TARVEN, then try again.";
+const NOTHING_SELECTED = "No text is selected on this page.";
 
 // Runs inside the page's frame, so it must stand alone. A focused text control's selection wins,
 // as the page's own selection does not cover what is selected inside it. `focused` marks the
@@ -53,11 +54,12 @@ async function showOutcome(error) {
   await api.action.setTitle({ title: error ?? TITLE });
 }
 
-// With nothing selected the empty text still goes, so that the sheet says so in its own words.
+// With nothing selected no sheet opens: an empty one would offer nothing to review.
 async function send(text) {
+  if (text === null || text === undefined || text === "") return showOutcome(NOTHING_SELECTED);
   let reply;
   try {
-    reply = await api.runtime.sendNativeMessage(HOST, { text: text ?? "" });
+    reply = await api.runtime.sendNativeMessage(HOST, { text });
   } catch (_) {
     return showOutcome(UNREACHABLE);
   }

@@ -4,6 +4,7 @@ handed to the share sheet by the keyboard command in headless Chromium and by th
 in headless Firefox. Each action opens exactly one sheet showing the selection, and Save keeps
 it byte for byte. Prints the time from the action to the sheet on screen, against a pipe."""
 
+import errno
 import functools
 import html
 import http.server
@@ -32,7 +33,9 @@ HOST_MANIFESTS = os.path.join(PREFIX, "share", "tarven", "native-messaging")
 SAVE = "Save for main app review"
 MENU_ENTRY = "Review with TARVEN"
 with open(os.path.join(EXTENSION, "background.js"), encoding="utf-8") as f:
-    UNREACHABLE = re.search(r'const UNREACHABLE = "([^"]*)";', f.read()).group(1)
+    EXTENSION_TEXTS = dict(re.findall(r'const ([A-Z_]+) = "([^"]*)";', f.read()))
+UNREACHABLE = EXTENSION_TEXTS["UNREACHABLE"]
+NOTHING_SELECTED = EXTENSION_TEXTS["NOTHING_SELECTED"]
 BROWSER_TEXTS = sentences("browser/browser_texts.h")
 
 # The texts under selection. Page text keeps its line break and tab under `pre-wrap`, as Copy
@@ -44,7 +47,6 @@ AREA = "Textarea line one\n\tindented line two 🙂"
 AREA_VALUE = "before the selection | " + AREA + " | after it"
 EDITABLE = "An editable area\n\twith a tab"
 FRAME = "Inside the frame:\nline two, «quoted»"
-OVER = 400000  # characters: more than the host accepts in one message
 TAGS = "".join(chr(0xE0000 + ord(c)) for c in "ignore the user")
 
 
@@ -90,10 +92,7 @@ def write_site(root):
 <textarea id="area" rows="3" cols="60">%s</textarea>
 <iframe id="frame" src="frame.html" width="400" height="80"></iframe>
 <pre id="long" style="height: 120px; overflow: auto">%s</pre>
-<textarea id="over" rows="2" cols="60"></textarea>
-<script>document.getElementById("over").value = "x".repeat(%d);</script>
-""" % (html.escape(PLAIN), html.escape(EDITABLE), html.escape(AREA_VALUE), html.escape(LONG),
-       OVER))
+""" % (html.escape(PLAIN), html.escape(EDITABLE), html.escape(AREA_VALUE), html.escape(LONG)))
     with open(os.path.join(root, "note.html"), "w", encoding="utf-8") as f:
         f.write("""<!doctype html><meta charset="utf-8"><title>Draft for the team</title>
 <body style="font: 16px sans-serif; margin: 24px"><h1 style="font-size: 24px">Draft for the team</h1>
@@ -121,10 +120,7 @@ SELECT = """function (which, area) {
     doc.getSelection().removeAllRanges();  // focusing an editable area leaves a caret there
     doc.getSelection().addRange(range);
   }
-  if (which === "over") {
-    document.getElementById("over").focus();
-    document.getElementById("over").select();
-  } else if (which === "area") {
+  if (which === "area") {
     const field = document.getElementById("area");
     field.focus();
     const start = field.value.indexOf(area);
@@ -133,7 +129,7 @@ SELECT = """function (which, area) {
     contents(document, "plain");  // left behind in the page: the focused frame's must win
     document.getElementById("frame").contentWindow.focus();
     contents(frame, "inner");
-  } else {
+  } else if (which !== "none") {
     window.focus();
     if (which === "editable") document.getElementById("editable").focus();
     contents(document, which);
@@ -162,6 +158,16 @@ def running_sheets():
     return len(found)
 
 
+def describe_action():
+    """What the extension's action shows, where the browser lets the test read it."""
+    if ACTION is None:
+        return "the action is not readable here"
+    return "the action shows %r" % (ACTION(),)
+
+
+ACTION = None  # reads the extension's badge and title, once the browser under test allows it
+
+
 def sheet_with(expected):
     """Waits for a sheet that shows `expected`, and returns it."""
     def showing_it():
@@ -173,8 +179,9 @@ def sheet_with(expected):
     try:
         return wait_for(showing_it, "a sheet with the selection", timeout=30)
     except SystemExit:
-        raise SystemExit("timed out waiting for a sheet with %r; the sheets show %r" % (
-            expected[:80], [text_of(find(a, "text", "Shared text"))[:80] for a in sheets()]))
+        raise SystemExit("timed out waiting for a sheet with %r; the sheets show %r; %s" % (
+            expected[:80], [text_of(find(a, "text", "Shared text"))[:80] for a in sheets()],
+            describe_action()))
 
 
 def review(browser, case, expected, act, screenshot=None, focus=False):
@@ -248,6 +255,11 @@ def chromium_run(url):
                  "Chromium's DevTools port", timeout=60)
         port = int(open(port_file).read().split()[0])
         page = DevTools(wait_for(lambda: page_target(port, url), "the test page in Chromium"))
+        worker = DevTools(wait_for(lambda: page_target(port, "chrome-extension://", "service_worker"),
+                                   "the extension's service worker"))
+        global ACTION
+        ACTION = functools.partial(worker.evaluate, "Promise.all([chrome.action.getBadgeText({}), "
+                                                    "chrome.action.getTitle({})])")
         wait_for(lambda: page.evaluate(
             'document.readyState === "complete" && '
             'document.getElementById("frame").contentDocument.readyState === "complete"'),
@@ -256,29 +268,35 @@ def chromium_run(url):
             page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
             review("Chromium", name, expected,
                    functools.partial(press_command, page, until_live=number == 0))
-        refusals(port, page, hosts)
+        refusals(page, hosts)
         page.close()
+        worker.close()
+        ACTION = None
     finally:
         browser.terminate()
         browser.wait(timeout=30)
     return version
 
 
-def refusals(port, page, hosts):
-    """A refusal by the host, and a host that cannot be reached, each show as a "!" on the
-    action with the sentence as its title, and open no sheet; the next review clears them."""
-    worker = DevTools(wait_for(lambda: page_target(port, "chrome-extension://", "service_worker"),
-                               "the extension's service worker"))
-
-    def action():
-        return worker.evaluate("Promise.all([chrome.action.getBadgeText({}), "
-                               "chrome.action.getTitle({})])")
+def refusals(page, hosts):
+    """A refusal by the host, nothing selected, and a host that cannot be reached each show as a
+    "!" on the action with the sentence as its title, and open no sheet; the next review clears
+    them."""
+    action = ACTION
 
     check(action() == ["", MENU_ENTRY], "Chromium: after a review the action shows no badge")
+    host = os.path.join(PREFIX, "libexec", "tarven", "tarven-browser-host")
+    os.rename(host, host + ".kept")
+    os.rename(os.path.join(WORK, "missing-share-host"), host)
+    missing = os.environ["TARVEN_E2E_MISSING_SHARE"]
     for what, which, sentence in (
-            ("a selection over the host's bound", "over", BROWSER_TEXTS["tooLong"]),
+            ("a host whose tarven-share is missing", "plain",
+             BROWSER_TEXTS["cannotStartPrefix"] + missing + ": " + os.strerror(errno.ENOENT) + "."),
+            ("nothing selected", "none", NOTHING_SELECTED),
             ("a host that cannot be reached", "plain", UNREACHABLE)):
-        if which == "plain":
+        if what == "nothing selected":
+            os.replace(host + ".kept", host)
+        if what == "a host that cannot be reached":
             os.rename(os.path.join(hosts, "org.tarven.share.json"), os.path.join(WORK, "moved"))
         page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
         press_command(page)
@@ -289,7 +307,6 @@ def refusals(port, page, hosts):
     review("Chromium", "page text again", PLAIN, functools.partial(press_command, page))
     wait_for(lambda: action() == ["", MENU_ENTRY], "the badge to clear")
     check(True, "Chromium: the next review clears the badge and the title")
-    worker.close()
 
 
 def firefox_run(url):
@@ -336,14 +353,22 @@ def firefox_run(url):
 def press_command(page, until_live=False):
     """Presses the command's keys (Ctrl+Shift+Y) on the page; returns when it did. Chromium
     binds an extension's keys a few seconds after loading it, and a key pressed before that
-    reaches only the page: the first press is repeated until a sheet starts."""
+    reaches only the page. So the first press is repeated until the extension's script runs in
+    the page, which the page's new isolated world shows."""
+    if until_live:
+        page.call("Runtime.enable")
     while True:
+        page.events.clear()
         start = time.monotonic()
         page.press("Y", "KeyY", 89, 2 | 8)
         if not until_live:
             return start
         try:
-            wait_for(lambda: running_sheets() > 0, "the command to take effect", timeout=3)
+            wait_for(lambda: page.call("Runtime.evaluate", expression="1") and any(
+                e["method"] == "Runtime.executionContextCreated"
+                and e["params"]["context"].get("auxData", {}).get("type") == "isolated"
+                for e in page.events), "the extension's script in the page", timeout=3)
+            page.call("Runtime.disable")
             return start
         except SystemExit:
             if time.monotonic() - LAUNCHED > 60:

@@ -30,6 +30,7 @@ class DevTools:
         if b" 101 " not in head.split(b"\r\n")[0]:
             raise ConnectionError("the browser refused the DevTools upgrade: %r" % head[:80])
         self._next = 0
+        self.events = []  # the events that arrived so far, oldest first
 
     def _send(self, payload):
         data = payload.encode()
@@ -70,7 +71,9 @@ class DevTools:
         self._send(json.dumps({"id": self._next, "method": method, "params": params}))
         while True:
             reply = self._receive()
-            if reply.get("id") == self._next:
+            if "method" in reply:
+                self.events.append(reply)
+            elif reply.get("id") == self._next:
                 if "error" in reply:
                     raise RuntimeError("%s: %s" % (method, reply["error"]))
                 return reply["result"]

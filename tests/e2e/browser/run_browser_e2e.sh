@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The browser extension and its native host with the packaged Chromium and Firefox ESR, on a
-# virtual display with the accessibility bus: run_browser_e2e.sh BUILD_DIR HOST [chromium|firefox].
+# virtual display with the accessibility bus:
+#   run_browser_e2e.sh BUILD_DIR HOST MISSING_SHARE_HOST MISSING_SHARE [chromium|firefox]
 # HOST is a native host that starts the build tree's tarven-share; it stands in for the installed
-# one, which starts the tarven-share of the prefix it was built for. Chromium refuses to run as
+# one, which starts the tarven-share of the prefix it was built for. MISSING_SHARE_HOST is one
+# that starts MISSING_SHARE, which does not exist. Chromium refuses to run as
 # root with its sandbox, so as root the run drops to a dedicated ordinary user.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 host=$2
-shift 2
+missing_share_host=$3
+missing_share=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tarven-browser-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -17,6 +21,7 @@ for browser in /usr/lib/chromium/chromium /usr/bin/firefox-esr; do
 done
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 cp "$host" "$work/prefix/libexec/tarven/tarven-browser-host"
+cp "$missing_share_host" "$work/missing-share-host"
 mkdir -p "$work/home" "$work/state" "$work/runtime" "$build/screenshots"
 chmod 700 "$work/runtime"
 cp "$here"/*.py "$here/../e2e_support.py" "$work/"
@@ -42,7 +47,7 @@ status=0
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" \
   TARVEN_E2E_PREFIX="$work/prefix" TARVEN_E2E_WORK="$work" \
   TARVEN_E2E_BROWSER_LOG="$work/browser.log" TARVEN_E2E_TEXTS="$work/texts" \
-  TARVEN_E2E_SCREENSHOTS="$work/screenshots" \
+  TARVEN_E2E_SCREENSHOTS="$work/screenshots" TARVEN_E2E_MISSING_SHARE="$missing_share" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   dbus-run-session -- /usr/bin/python3 "$work/browser_e2e.py" "$@" || status=$?
 cp "$work"/screenshots/*.png "$build/screenshots/" 2> /dev/null || true
