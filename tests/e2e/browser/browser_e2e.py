@@ -113,7 +113,7 @@ SELECT = """function (which, area) {
   const frame = document.getElementById("frame")?.contentDocument;
   document.getSelection().removeAllRanges();
   frame?.getSelection().removeAllRanges();
-  document.activeElement.blur();
+  document.activeElement?.blur();
   function contents(doc, id) {
     const range = doc.createRange();
     range.selectNodeContents(doc.getElementById(id));
@@ -375,6 +375,84 @@ def press_command(page, until_live=False):
                 raise
 
 
+def chromium_window_run(url):
+    """Chromium with a window on the display: the context menu opened and its entry clicked
+    with the pointer, the entry found through the accessibility tree."""
+    profile = os.path.join(WORK, "chromium-window")
+    hosts = os.path.join(profile, "NativeMessagingHosts")
+    os.makedirs(hosts)
+    shutil.copy(os.path.join(HOST_MANIFESTS, "chromium", "org.tarven.share.json"), hosts)
+    browser = subprocess.Popen(
+        ["/usr/lib/chromium/chromium", "--user-data-dir=" + profile,
+         "--load-extension=" + EXTENSION, "--disable-extensions-except=" + EXTENSION,
+         "--remote-debugging-port=0", "--remote-allow-origins=*",
+         "--disable-background-networking", "--disable-component-update", "--no-first-run",
+         "--disable-sync", "--no-default-browser-check", "--disable-gpu",
+         "--force-renderer-accessibility", "--window-position=0,0", "--window-size=900,640",
+         url.replace("index.html", "note.html")],
+        stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(WORK, "chromium-window.log"), "w"),
+        env=dict(env, ACCESSIBILITY_ENABLED="1"))  # its menus in the accessibility tree, whole
+    try:
+        started = time.monotonic()
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                 "Chromium's DevTools port", timeout=60)
+        port = int(open(port_file).read().split()[0])
+        page = DevTools(wait_for(lambda: page_target(port, url.replace("index.html", "note.html")),
+                                 "the note page in Chromium"))
+        wait_for(lambda: page.evaluate('document.readyState === "complete" && '
+                                       '!!document.getElementById("note")'), "the page to load")
+        wait_for(lambda: page_target(port, "chrome-extension://", "service_worker"),
+                 "the extension's service worker")
+        page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps("note"), json.dumps(AREA)))
+        x, y, top = page.evaluate("""(() => {
+            const box = document.getElementById("note").getBoundingClientRect();
+            const chrome = window.outerHeight - window.innerHeight;
+            return [window.screenX + box.left + 60, window.screenY + chrome + box.top + 10,
+                    window.screenY + chrome];
+        })()""")
+        entry = None
+        while entry is None:  # a click before the window takes input opens no menu
+            xdo("mousemove", int(x), int(y), "click", 3)
+            try:
+                entry = wait_for(lambda: menu_entry("Chromium"), "the context menu's entry",
+                                 timeout=5)
+            except SystemExit:
+                if time.monotonic() - started > 60:
+                    raise
+                xdo("key", "Escape")
+        box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        wait_for(image_settled, "the menu to be drawn")
+        ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop(
+            (0, int(top), box.x + box.width + 40, box.y + 3 * box.height)).save(
+            os.path.join(SCREENSHOTS, "browser-context-menu-chromium.png"))
+
+        def click_entry():
+            xdo("mousemove", box.x + box.width // 2, box.y + box.height // 2)
+            start = time.monotonic()
+            xdo("click", 1)
+            return start
+
+        review("Chromium with a window", "the menu clicked with the pointer", NOTE, click_entry,
+               focus=True)
+        page.close()
+    finally:
+        browser.terminate()
+        browser.wait(timeout=30)
+
+
+def menu_entry(application):
+    """The extension's entry in an open context menu of `application`, or None."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+        if app is not None and app.name == application:
+            entry = find(app, "menu item", MENU_ENTRY)
+            if entry is not None:
+                return entry
+    return None
+
+
 def firefox_window_run(url):
     """Firefox with a window on the display: the menu opened and its entry clicked with the
     pointer, as a person does; the screenshots for the README come from here."""
@@ -500,6 +578,13 @@ def context_menu_click(fx, which):
 bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                       stderr=subprocess.DEVNULL)
+# A program started before the accessibility bus and the window manager are up is not seen.
+wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
+    "the window manager")
+wait_for(lambda: subprocess.run(
+    ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+     "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, "the accessibility bus")
 site = os.path.join(WORK, "site")
 os.makedirs(site)
 write_site(site)
@@ -514,6 +599,7 @@ try:
     which = sys.argv[1:] or ["chromium", "firefox"]
     if "chromium" in which:
         versions.append(chromium_run(url))
+        chromium_window_run(url)
     if "firefox" in which:
         versions.append(firefox_run(url))
         firefox_window_run(url)
