@@ -351,7 +351,7 @@ def firefox_run(url):
 
 
 def press_command(page, until_live=False):
-    """Presses the command's keys (Ctrl+Shift+Y) on the page; returns when it did. Chromium
+    """Presses the command's keys (Alt+Shift+U) on the page; returns when it did. Chromium
     binds an extension's keys a few seconds after loading it, and a key pressed before that
     reaches only the page. So the first press is repeated until the extension's script runs in
     the page, which the page's new isolated world shows."""
@@ -360,7 +360,7 @@ def press_command(page, until_live=False):
     while True:
         page.events.clear()
         start = time.monotonic()
-        page.press("Y", "KeyY", 89, 2 | 8)
+        page.press("U", "KeyU", 85, 1 | 8)
         if not until_live:
             return start
         try:
@@ -494,7 +494,7 @@ def firefox_window_run(url):
         wait_for(lambda: image_settled(), "the menu to be drawn")
         ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop(
             (0, int(top), int(menu_right) + 160, int(menu_bottom) + 16)).save(
-            os.path.join(SCREENSHOTS, "browser-context-menu.png"))
+            os.path.join(SCREENSHOTS, "browser-context-menu-firefox.png"))
 
         def click_entry():
             xdo("mousemove", int(left + width / 2), int(item_top + height / 2))
@@ -504,6 +504,17 @@ def firefox_window_run(url):
 
         review("Firefox with a window", "the menu clicked with the pointer", NOTE, click_entry,
                screenshot="browser-share-sheet.png", focus=True)
+        fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, "note", AREA)
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "firefox"],
+                                 capture_output=True, text=True).stdout.split()
+        xdo("windowactivate", "--sync", windows[-1])
+
+        def press_keys():
+            start = time.monotonic()
+            xdo("key", "--clearmodifiers", "alt+shift+u")
+            return start
+
+        review("Firefox with a window", "the keyboard command", NOTE, press_keys, focus=True)
         fx.call("WebDriver:DeleteSession")
         fx.close()
     finally:
