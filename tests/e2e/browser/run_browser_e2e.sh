@@ -1,26 +1,31 @@
 #!/usr/bin/env bash
 # The browser extension and its native host with the packaged Chromium and Firefox ESR, on a
 # virtual display with the accessibility bus:
-#   run_browser_e2e.sh BUILD_DIR HOST MISSING_SHARE_HOST MISSING_SHARE [chromium|firefox]
-# HOST is a native host that starts the build tree's tarven-share; it stands in for the installed
-# one, which starts the tarven-share of the prefix it was built for. MISSING_SHARE_HOST is one
-# that starts MISSING_SHARE, which does not exist. Chromium refuses to run as
+#   run_browser_e2e.sh BUILD_DIR HOST SHARE_LINK MISSING_SHARE_HOST MISSING_SHARE [chromium|firefox]
+# HOST is a native host built to start SHARE_LINK, which the run points at its own installed
+# tarven-share; it stands in for the installed host, which starts the tarven-share of the prefix
+# it was built for. MISSING_SHARE_HOST is one that starts MISSING_SHARE, which does not exist. Chromium refuses to run as
 # root with its sandbox, so as root the run drops to a dedicated ordinary user.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 host=$2
-missing_share_host=$3
-missing_share=$4
-shift 4
+share_link=$3
+missing_share_host=$4
+missing_share=$5
+shift 5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tarven-browser-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+link_dir=$(dirname "$share_link")
+rm -rf "$link_dir"  # left by an interrupted run; refused if another user made it
+mkdir -m 755 "$link_dir"
+trap 'rm -rf "$work" "$link_dir"' EXIT
 
 for browser in /usr/lib/chromium/chromium /usr/bin/firefox-esr; do
   [ -x "$browser" ] || { echo "$browser is missing: run scripts/setup"; exit 1; }
 done
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 cp "$host" "$work/prefix/libexec/tarven/tarven-browser-host"
+ln -s "$work/prefix/bin/tarven-share" "$share_link"
 cp "$missing_share_host" "$work/missing-share-host"
 mkdir -p "$work/home" "$work/state" "$work/runtime" "$build/screenshots"
 chmod 700 "$work/runtime"
