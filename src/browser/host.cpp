@@ -66,7 +66,7 @@ int runHost(std::span<char* const> argv, const char* shareProgram) {
     if (const int status = answerCommandLine(argv); status >= 0) {
         return status;
     }
-    // A browser that stops listening must not end the host before its sheet is started.
+    // A browser that stopped listening gets no reply; that must not end the host by a signal.
     ::signal(SIGPIPE, SIG_IGN);
     try {
         if (!calledByOurExtension(argv.subspan(1))) {

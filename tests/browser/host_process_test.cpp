@@ -50,11 +50,11 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string messageOf(const std::string& text) {
-    return framed("{\"text\":" + jsonString(text) + "}");
+    return framed(R"({"text":)" + jsonString(text) + "}");
 }
 
 std::string refusal(const std::string& sentence) {
-    return "{\"ok\":false,\"error\":\"" + sentence + "\"}";
+    return R"({"ok":false,"error":")" + sentence + R"("})";
 }
 
 struct Outcome {
@@ -79,11 +79,16 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
+    // Makes a FIFO named `name`.
+    std::string makeFifo(const std::string& name) {
+        std::string path = folder_ + "/" + name;
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+
     // Makes a FIFO named `name` and opens its reading end without waiting for a writer.
     int fifo(const std::string& name) {
-        const std::string path = folder_ + "/" + name;
-        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(makeFifo(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         open_.push_back(fd);
         return fd;
     }
@@ -191,13 +196,9 @@ protected:
     std::vector<int> open_;
 };
 
-const std::string origin(tarven::browser_config::chromiumOrigin);
-const std::string addon(tarven::browser_config::firefoxAddonId);
-const std::string manifest = "/home/u/.mozilla/native-messaging-hosts/org.tarven.share.json";
-
-std::string sheetFacts() {
-    return "arguments=0 session=";
-}
+const char* const origin = tarven::browser_config::chromiumOrigin.data();
+const char* const addon = tarven::browser_config::firefoxAddonId.data();
+const char* const manifest = "/home/u/.mozilla/native-messaging-hosts/org.tarven.share.json";
 
 struct RefusedCase {
     const char* name;
@@ -207,6 +208,7 @@ struct RefusedCase {
     std::string reply;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const RefusedCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -277,6 +279,7 @@ struct DeliveredCase {
     std::string text;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const DeliveredCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -294,10 +297,10 @@ TEST_P(DeliveredTextTest, TheSheetReceivesTheExactBytesAndNothingElse) {
     const std::string got = recorded(record);
     const std::size_t newline = got.find('\n');
     ASSERT_NE(newline, std::string::npos);
-    EXPECT_TRUE(got.starts_with(sheetFacts())) << got.substr(0, newline);
-    EXPECT_TRUE(got.substr(0, newline).ends_with(" stdout-null=1")) << got.substr(0, newline);
-    EXPECT_NE(got.substr(0, newline),
-              "arguments=0 session=" + std::to_string(::getsid(0)) + " stdout-null=1")
+    const std::string facts = got.substr(0, newline);
+    EXPECT_TRUE(facts.starts_with("arguments=0 session=")) << facts;
+    EXPECT_TRUE(facts.ends_with(" stdout-null=1 sigpipe=default")) << facts;
+    EXPECT_FALSE(facts.starts_with("arguments=0 session=" + std::to_string(::getsid(0)) + " "))
         << "the sheet shares the browser's session";
     const std::string bytes = got.substr(newline + 1);
     EXPECT_EQ(bytes.size(), text.size());
@@ -307,10 +310,10 @@ TEST_P(DeliveredTextTest, TheSheetReceivesTheExactBytesAndNothingElse) {
 std::string sixtyKiB() {
     std::string text;
     const std::string line = "line \xC3\xA9\xE2\x80\x8B\xF3\xA0\x81\x81\t\xF0\x9F\x98\x80\r\n";
-    while (text.size() + line.size() <= 60 * 1024) {
+    while (text.size() + line.size() <= 60 * std::size_t{1024}) {
         text += line;
     }
-    return text + std::string(60 * 1024 - text.size(), 'x');
+    return text + std::string(60 * std::size_t{1024} - text.size(), 'x');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,23 +338,25 @@ TEST_F(HostProcessTest, ALongerTextReachesTheSheetAsFarAsItReads) {
     const std::string text(70000, 'z');
     EXPECT_EQ(run(HOST_WITH_STAND_IN, {origin}, messageOf(text)).reply, R"({"ok":true})");
     const std::string got = recorded(record);
-    EXPECT_EQ(got.substr(got.find('\n') + 1), std::string(65537, 'z'));
+    EXPECT_TRUE(got.substr(got.find('\n') + 1) == std::string(65537, 'z'))
+        << "the sheet got other bytes";
 }
 
 TEST_F(HostProcessTest, TheHostRepliesAndEndsBeforeTheSheetReadsAnything) {
     const int record = fifo("record");
-    fifo("gate");
+    // The stand-in waits for a writer on the gate; only the test ever opens one.
+    const std::string gatePath = makeFifo("gate");
     const std::string text(65537, 'g');
     const Outcome outcome = run(HOST_WITH_STAND_IN, {origin}, messageOf(text), "record", "gate");
     ASSERT_FALSE(outcome.timedOut) << "the host waited for the sheet";
     EXPECT_EQ(outcome.reply, R"({"ok":true})");
     EXPECT_FALSE(anySheet(record));
-    const int gate = ::open((folder_ + "/gate").c_str(), O_WRONLY | O_CLOEXEC);
+    const int gate = ::open(gatePath.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(gate, 0);
     ASSERT_EQ(::write(gate, "!", 1), 1);
     ::close(gate);
     const std::string got = recorded(record);
-    EXPECT_EQ(got.substr(got.find('\n') + 1), text);
+    EXPECT_TRUE(got.substr(got.find('\n') + 1) == text) << "the sheet got other bytes";
 }
 
 TEST_F(HostProcessTest, TwoActionsInARowOpenTwoSheets) {

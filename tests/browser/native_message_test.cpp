@@ -97,6 +97,7 @@ struct DecodeCase {
     bool refused = false;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const DecodeCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -112,37 +113,36 @@ TEST_P(DecodeTextTest, GivesTheExactTextOrRefuses) {
     }
 }
 
-const std::string tagged = "ok\xF3\xA0\x81\x81\xF3\xA0\x81\x82";  // "ok" + TAG A, TAG B
+constexpr char tagged[] = "ok\xF3\xA0\x81\x81\xF3\xA0\x81\x82";  // "ok" + TAG A, TAG B
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, DecodeTextTest,
-    testing::Values(DecodeCase{"plain", R"({"text":"hello"})", "hello"},
-                    DecodeCase{"spaced", " {\n\"text\" : \"a\"\t} \n", "a"},
-                    DecodeCase{"empty", R"({"text":""})", ""},
-                    DecodeCase{"escapes", R"({"text":"a\nb\tc\"d\\e\/"})", "a\nb\tc\"d\\e/"},
-                    DecodeCase{"nul kept for the sheet to judge", R"({"text":"a\u0000b"})",
-                               std::string("a\0b", 3)},
-                    DecodeCase{"non ascii raw", "{\"text\":\"Gr\xC3\xBC\xC3\x9F \xE6\x97\xA5\"}",
-                               "Gr\xC3\xBC\xC3\x9F \xE6\x97\xA5"},
-                    DecodeCase{"tag characters raw", "{\"text\":\"" + tagged + "\"}", tagged},
-                    DecodeCase{"tag characters escaped", R"({"text":"ok\udb40\udc41\udb40\udc42"})",
-                               tagged},
-                    DecodeCase{"lone high surrogate", R"({"text":"a\ud800b"})", "", true},
-                    DecodeCase{"lone low surrogate", R"({"text":"\udc41"})", "", true},
-                    DecodeCase{"malformed utf8", "{\"text\":\"\xC3(\"}", "", true},
-                    DecodeCase{"raw control character", "{\"text\":\"a\nb\"}", "", true},
-                    DecodeCase{"missing text", R"({})", "", true},
-                    DecodeCase{"other name", R"({"txt":"a"})", "", true},
-                    DecodeCase{"another member", R"({"text":"a","url":"b"})", "", true},
-                    DecodeCase{"text twice", R"({"text":"a","text":"b"})", "", true},
-                    DecodeCase{"number", R"({"text":1})", "", true},
-                    DecodeCase{"null", R"({"text":null})", "", true},
-                    DecodeCase{"array", R"({"text":["a"]})", "", true},
-                    DecodeCase{"bare string", R"("a")", "", true},
-                    DecodeCase{"trailing data", R"({"text":"a"}x)", "", true},
-                    DecodeCase{"second document", R"({"text":"a"}{"text":"b"})", "", true},
-                    DecodeCase{"unterminated", R"({"text":"a)", "", true},
-                    DecodeCase{"nothing", "", "", true}),
+    testing::Values(
+        DecodeCase{"plain", R"({"text":"hello"})", "hello"},
+        DecodeCase{"spaced", " {\n\"text\" : \"a\"\t} \n", "a"},
+        DecodeCase{"empty", R"({"text":""})", ""},
+        DecodeCase{"escapes", R"({"text":"a\nb\tc\"d\\e\/"})", "a\nb\tc\"d\\e/"},
+        DecodeCase{"nul kept for the sheet to judge", R"({"text":"a\u0000b"})",
+                   std::string("a\0b", 3)},
+        DecodeCase{"non ascii raw", "{\"text\":\"Gr\xC3\xBC\xC3\x9F \xE6\x97\xA5\"}",
+                   "Gr\xC3\xBC\xC3\x9F \xE6\x97\xA5"},
+        DecodeCase{"tag characters raw", std::string(R"({"text":")") + tagged + "\"}", tagged},
+        DecodeCase{"tag characters escaped", R"({"text":"ok\udb40\udc41\udb40\udc42"})", tagged},
+        DecodeCase{"lone high surrogate", R"({"text":"a\ud800b"})", "", true},
+        DecodeCase{"lone low surrogate", R"({"text":"\udc41"})", "", true},
+        DecodeCase{"malformed utf8", "{\"text\":\"\xC3(\"}", "", true},
+        DecodeCase{"raw control character", "{\"text\":\"a\nb\"}", "", true},
+        DecodeCase{"missing text", R"({})", "", true},
+        DecodeCase{"other name", R"({"txt":"a"})", "", true},
+        DecodeCase{"another member", R"({"text":"a","url":"b"})", "", true},
+        DecodeCase{"text twice", R"({"text":"a","text":"b"})", "", true},
+        DecodeCase{"number", R"({"text":1})", "", true},
+        DecodeCase{"null", R"({"text":null})", "", true},
+        DecodeCase{"array", R"({"text":["a"]})", "", true},
+        DecodeCase{"bare string", R"("a")", "", true},
+        DecodeCase{"trailing data", R"({"text":"a"}x)", "", true},
+        DecodeCase{"second document", R"({"text":"a"}{"text":"b"})", "", true},
+        DecodeCase{"unterminated", R"({"text":"a)", "", true}, DecodeCase{"nothing", "", "", true}),
     [](const testing::TestParamInfo<DecodeCase>& param) {
         std::string name = param.param.name;
         for (char& c : name) {
@@ -173,6 +173,7 @@ struct CallerCase {
     bool ours;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const CallerCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -187,9 +188,9 @@ TEST_P(CallerTest, OnlyOurExtensionIsACaller) {
     EXPECT_EQ(calledByOurExtension(argv), GetParam().ours);
 }
 
-const std::string origin(browser_config::chromiumOrigin);
-const std::string addon(browser_config::firefoxAddonId);
-const std::string manifest = "/usr/lib/mozilla/native-messaging-hosts/org.tarven.share.json";
+const char* const origin = browser_config::chromiumOrigin.data();
+const char* const addon = browser_config::firefoxAddonId.data();
+const char* const manifest = "/usr/lib/mozilla/native-messaging-hosts/org.tarven.share.json";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CallerTest,
@@ -197,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         CallerCase{"chromium", {origin}, true}, CallerCase{"firefox", {manifest, addon}, true},
         CallerCase{
             "another_extension", {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}, false},
-        CallerCase{"origin_without_slash", {origin.substr(0, origin.size() - 1)}, false},
+        CallerCase{"origin_without_slash",
+                   {std::string(browser_config::chromiumOrigin.substr(
+                       0, browser_config::chromiumOrigin.size() - 1))},
+                   false},
         CallerCase{"origin_and_more", {origin, "--parent-window=0"}, false},
         CallerCase{"another_addon", {manifest, "other@example.org"}, false},
         CallerCase{"relative_manifest", {"org.tarven.share.json", addon}, false},

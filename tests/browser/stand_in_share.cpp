@@ -1,8 +1,10 @@
 // Stands in for tarven-share when the host is tested: it reads its standard input to the end and
 // writes what it learned into the FIFO named by TARVEN_STAND_IN_RECORD: its argument count, its
-// session, whether its standard output is the null device, then the bytes it read. With
+// session, whether its standard output is the null device and whether a broken pipe would end it,
+// then the bytes it read. With
 // TARVEN_STAND_IN_GATE set it first waits for one byte on that FIFO, so a test can hold it back
 // from reading.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,14 @@ bool sameFile(int fd, const char* path) {
     struct stat named {};
     return ::fstat(fd, &open) == 0 && ::stat(path, &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
+}
+
+bool sigpipeEndsIt() {
+    struct sigaction action {};
+    sigset_t blocked;
+    return ::sigaction(SIGPIPE, nullptr, &action) == 0 && action.sa_handler == SIG_DFL &&
+           ::sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 &&
+           ::sigismember(&blocked, SIGPIPE) == 0;
 }
 
 }  // namespace
@@ -41,7 +51,8 @@ int main(int argc, char**) {
     }
     const std::string record =
         "arguments=" + std::to_string(argc - 1) + " session=" + std::to_string(::getsid(0)) +
-        " stdout-null=" + (sameFile(STDOUT_FILENO, "/dev/null") ? "1" : "0") + "\n" + input;
+        " stdout-null=" + (sameFile(STDOUT_FILENO, "/dev/null") ? "1" : "0") +
+        " sigpipe=" + (sigpipeEndsIt() ? "default" : "other") + "\n" + input;
     const char* path = std::getenv("TARVEN_STAND_IN_RECORD");
     const int fd = path != nullptr ? ::open(path, O_WRONLY) : -1;
     if (fd < 0) {
