@@ -19,7 +19,7 @@ def installed(program):
     return os.path.join(PREFIX, "bin", program)
 
 
-def _sentences(header):
+def sentences(header):
     """The sentences a header of the programs holds, by name, so both runs check the very words
     the programs were built with."""
     with open(os.path.join(os.environ["TARVEN_E2E_TEXTS"], header)) as f:
@@ -28,9 +28,9 @@ def _sentences(header):
     return {name: "".join(re.findall(r'"([^"]*)"', value)) for name, value in constants}
 
 
-CORE_TEXTS = _sentences("core/core_texts.h")
-APP_TEXTS = _sentences("app/app_texts.h")
-SHARE_TEXTS = _sentences("share/share_texts.h")
+CORE_TEXTS = sentences("core/core_texts.h")
+APP_TEXTS = sentences("app/app_texts.h")
+SHARE_TEXTS = sentences("share/share_texts.h")
 
 
 def check(condition, what):
