@@ -72,7 +72,16 @@ int runHost(std::span<char* const> argv, const char* shareProgram) {
         if (!calledByOurExtension(argv.subspan(1))) {
             throw MessageError(browser_texts::wrongCaller);
         }
-        startDetached(shareProgram, decodeText(readMessage(fileReader(STDIN_FILENO))));
+        const ReadSome input = fileReader(STDIN_FILENO);
+        std::string message;
+        try {
+            message = readMessage(input);
+        } catch (const OversizedMessage& refusal) {
+            // Chromium drops the reply of a host that stopped reading while it was writing.
+            discardBody(input, refusal.length);
+            throw;
+        }
+        startDetached(shareProgram, decodeText(message));
     } catch (const std::exception& refusal) {
         writeReply(errorReply(refusal.what()));
         return 1;

@@ -1,5 +1,6 @@
 #include "browser/native_message.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -65,17 +66,32 @@ ReadSome fileReader(int fd) {
     };
 }
 
+OversizedMessage::OversizedMessage(std::uint32_t declared)
+    : MessageError(browser_texts::tooLong), length(declared) {}
+
 std::string readMessage(const ReadSome& read) {
     std::uint32_t length = 0;
     char header[sizeof length];
     readExactly(read, header, sizeof header);
     std::memcpy(&length, header, sizeof length);
     if (length > maxMessageBytes) {
-        throw MessageError(browser_texts::tooLong);
+        throw OversizedMessage(length);
     }
     std::string body(length, '\0');
     readExactly(read, body.data(), body.size());
     return body;
+}
+
+void discardBody(const ReadSome& read, std::uint32_t length) {
+    char buffer[65536];
+    std::size_t left = length;
+    while (left > 0) {
+        const std::size_t got = read(buffer, std::min(left, sizeof buffer));
+        if (got == 0) {
+            return;
+        }
+        left -= got;
+    }
 }
 
 std::string decodeText(std::string_view message) {

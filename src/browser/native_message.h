@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A message longer than maxMessageBytes; `length` is the length its header declared.
+class OversizedMessage : public MessageError {
+public:
+    explicit OversizedMessage(std::uint32_t declared);
+    std::uint32_t length;
+};
+
 // Reads at most `size` bytes into `into` and returns how many; 0 only at the end of input.
 // Throws MessageError when reading fails.
 using ReadSome = std::function<std::size_t(char* into, std::size_t size)>;
@@ -30,8 +38,13 @@ ReadSome fileReader(int fd);
 
 // Reads one framed message and returns its body: the length is checked against
 // maxMessageBytes before any byte of the body is read, then exactly that many bytes are read
-// and nothing after them. Throws MessageError for a short or oversized message.
+// and nothing after them. Throws MessageError for a short message, OversizedMessage for an
+// oversized one.
 std::string readMessage(const ReadSome& read);
+
+// Reads and drops up to `length` bytes, stopping early at the end of input. A browser that is
+// still writing a refused message reads no reply until its write is done.
+void discardBody(const ReadSome& read, std::uint32_t length);
 
 // Returns the text of a message that is exactly {"text": string}, unescaped, with whatever it
 // holds (NUL, any length): judging the text is the sheet's work. Throws MessageError for

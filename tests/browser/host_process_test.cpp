@@ -61,6 +61,7 @@ struct Outcome {
     int status = -1;
     std::string reply;  // the reply's JSON, after its length was checked
     bool timedOut = false;
+    bool inputTaken = false;  // the host read every byte written to it
 };
 
 // A scratch folder with the stand-in's FIFOs in it.
@@ -122,14 +123,17 @@ protected:
         ::close(in[0]);
         ::close(out[1]);
         // The host may stop reading early; the writer then sees a broken pipe and ends.
-        std::thread writer([fd = in[1], &input] {
-            for (std::size_t done = 0; done < input.size();) {
+        bool inputTaken = false;
+        std::thread writer([fd = in[1], &input, &inputTaken] {
+            std::size_t done = 0;
+            while (done < input.size()) {
                 const ssize_t n = ::write(fd, input.data() + done, input.size() - done);
                 if (n <= 0) {
                     break;
                 }
                 done += static_cast<std::size_t>(n);
             }
+            inputTaken = done == input.size();
             ::close(fd);
         });
         Outcome outcome;
@@ -152,6 +156,7 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         writer.join();
+        outcome.inputTaken = inputTaken;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::uint32_t length = 0;
         if (bytes.size() >= sizeof length) {
@@ -223,6 +228,8 @@ TEST_P(RefusedMessageTest, RepliesWithTheReasonAndStartsNoSheet) {
     ASSERT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.reply, c.reply);
+    // A browser whose write of the message fails drops the reply.
+    EXPECT_TRUE(outcome.inputTaken);
     EXPECT_FALSE(anySheet(record));
 }
 
