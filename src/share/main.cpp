@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const int status = ExtensionHost::run(std::move(*items), [&queue](ExtensionContext* context) {
         return new ShareViewController(context, queue);
     });
-    // A reader may still be blocked on a pipe that never closes; nothing else is left to run.
+    // A reader cancelled by the user may still be waiting out its bound; nothing else is left
+    // to run.
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -23,6 +23,10 @@ inline constexpr char initialStatus[] =
 inline constexpr char nothingShared[] =
     "No selected plain text was supplied. Close this sheet and share text only.";
 inline constexpr char unreadablePrefix[] = "The selected text could not be read: ";
+// Why, when a read took longer than it may.
+inline constexpr char inputOverdue[] = "Standard input did not end within 10 seconds.";
+inline constexpr char selectionOverdue[] =
+    "The program holding the selection did not hand it over within 2 seconds.";
 inline constexpr char refused[] =
     "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
     "are not read.";

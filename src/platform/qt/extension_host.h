@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bounded_read.h"
 #include "platform/extension_context.h"
 
 namespace tarven {
@@ -37,9 +38,13 @@ public:
     // Runs the request for `items` to its end; returns the exit status (0 done, 1 cancelled).
     static int run(Items items, const ControllerFactory& makeController);
 
-    // An attachment holding the desktop's primary selection, at most `limit` bytes of it: on
-    // X11 read when loaded, on Wayland once the window has the keyboard focus.
-    static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit);
+    // An attachment holding the desktop's primary selection, read when loaded on a worker
+    // thread (on X11) or on the program's own Wayland connection once one of its windows has
+    // the keyboard focus, never past `limit` bytes. The load completes within `bound.time`
+    // of its start, the wait for the focus included: with the bytes as data, with an empty
+    // string when nothing is selected or the selection offers no text, or with an error
+    // (ReadOverdue with `bound.overdue` when the time ran out).
+    static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit, ReadBound bound);
 };
 
 }  // namespace tarven
