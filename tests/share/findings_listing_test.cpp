@@ -113,10 +113,6 @@ struct Refusal {
     std::string sentence;
 };
 
-void PrintTo(const Refusal& refusal, std::ostream* os) {
-    *os << refusal.name;
-}
-
 class FindingsListingRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(FindingsListingRefusalTest, PrintsTheSheetsSentenceAndEndsWithOne) {

@@ -84,7 +84,7 @@ TEST(ShareRequestTest, StreamLoadsEverythingUpToTheEndAsData) {
 }
 
 TEST(ShareRequestTest, StreamStopsOneByteOverTheTextLimitWithoutWaitingForTheEnd) {
-    const std::string endless(3 * 65536, 'x');
+    const std::string endless(std::size_t{3} * 65536, 'x');
     const Loaded loaded = loadFromPipe(endless, false);  // the writer never closes
     ASSERT_TRUE(loaded.item);
     EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), 65537U);  // 64 KiB and one byte

@@ -249,7 +249,9 @@ void WaylandSelection::read(std::size_t limit, ReadBound bound, Completion compl
     // The offer comes once one of the program's windows has the keyboard focus; from then on
     // it is looked for now and then. The bound counts from here, the wait for the focus
     // included: a window that never gets it must not leave the read open.
-    QTimer::singleShot(session->timeLeft(), session, [session] {
+    auto* deadline = new QTimer(session);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, session, [session] {
         session->look();
         if (session->hasSelection()) {
             session->finish();
@@ -257,6 +259,7 @@ void WaylandSelection::read(std::size_t limit, ReadBound bound, Completion compl
             session->overdue();
         }
     });
+    deadline->start(session->timeLeft());
     auto* poll = new QTimer(session);
     poll->setInterval(50);
     QObject::connect(poll, &QTimer::timeout, session, [session] {
