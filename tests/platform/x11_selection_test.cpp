@@ -228,6 +228,13 @@ private slots:
         QTest::newRow("Latin-1 only, as STRING")
             << std::optional(Offer{"caf\xe9", {"STRING"}})
             << std::optional<std::string>("caf\xc3\xa9") << std::string();
+        std::string accents;
+        for (std::size_t i = 0; i < kLimit; ++i) {
+            accents += "\xc3\xa9";
+        }
+        QTest::newRow("Latin-1 that grows past the limit as UTF-8")
+            << std::optional(Offer{std::string(kLimit, '\xe9'), {"STRING"}})
+            << std::optional(accents.substr(0, kLimit)) << std::string();
         QTest::newRow("UTF-8 as text/plain")
             << std::optional(Offer{mixed, {"text/plain;charset=utf-8"}}) << std::optional(mixed)
             << std::string();

@@ -38,12 +38,13 @@ public:
     // Runs the request for `items` to its end; returns the exit status (0 done, 1 cancelled).
     static int run(Items items, const ControllerFactory& makeController);
 
-    // An attachment holding the desktop's primary selection, read when loaded on a worker
-    // thread (on X11) or on the program's own Wayland connection once one of its windows has
-    // the keyboard focus, never past `limit` bytes. The load completes within `bound.time`
-    // of its start, the wait for the focus included: with the bytes as data, with an empty
-    // string when nothing is selected or the selection offers no text, or with an error
-    // (ReadOverdue with `bound.overdue` when the time ran out).
+    // An attachment holding the desktop's primary selection, at most `limit` bytes of its
+    // text as data, read off the main thread: on X11 when loaded, over a display connection of
+    // its own; on Wayland once one of the program's windows has the keyboard focus, which the
+    // compositor requires. Waiting for the program holding the selection (and on Wayland for
+    // the focus) ends `bound.time` after the load started, failing it with ReadOverdue and
+    // `bound.overdue`. An empty string means nothing is selected or nothing offered as text;
+    // on any other platform the load fails.
     static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit, ReadBound bound);
 };
 

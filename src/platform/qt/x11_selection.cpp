@@ -101,7 +101,12 @@ public:
                 continue;  // not offered as this target
             }
             std::string bytes = take();
-            return target == XCB_ATOM_STRING ? latin1ToUtf8(bytes) : bytes;
+            if (target == XCB_ATOM_STRING) {
+                // Converted, it may grow past the limit; what is past it is never shown.
+                bytes = latin1ToUtf8(bytes);
+                bytes.resize(std::min(bytes.size(), limit_));
+            }
+            return bytes;
         }
         return {};
     }
