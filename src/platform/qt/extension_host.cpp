@@ -33,10 +33,9 @@ public:
                 completion(DataItem{std::move(*text)}, nullptr);
             }
         };
-        const QString platform = QGuiApplication::platformName();
         if (WaylandSelection::active()) {
             WaylandSelection::read(limit_, bound_, std::move(delivered));
-        } else if (platform == QLatin1String("xcb")) {
+        } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             X11Selection::read(std::string(), limit_, bound_, std::move(delivered));
         } else {
             delivered(std::nullopt, nullptr);
