@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <thread>
@@ -329,6 +330,27 @@ private slots:
         QCOMPARE(std::string(r.context.cancellations[0].what()),
                  std::string(share_texts::cancelled));
         QVERIFY(!r.fileWritten());
+    }
+
+    // The real window closed through the host while the read is still under way: the request
+    // ends as cancelled, as closing the sheet does.
+    void closingTheHostsWindowWhileReadingCancels() {
+        const test::StoreHome home;
+        fakes::FakeMainQueue queue;
+        auto text = plainTextAttachment();  // its load never completes
+        QTimer::singleShot(0, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible()) {
+                    window->close();
+                }
+            }
+        });
+        const int status = ExtensionHost::run({item({text})}, [&queue](ExtensionContext* context) {
+            return new ShareViewController(context, queue);
+        });
+        QCOMPARE(status, 1);
+        QCOMPARE(text->loadedTypes, std::vector<std::string>{"public.plain-text"});
+        QVERIFY(!QFile::exists(home.pendingFile()));
     }
 
     // Past its bound a read fails with the bound's sentence: the sheet opens with the refusal
