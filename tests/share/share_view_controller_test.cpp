@@ -338,13 +338,16 @@ private slots:
         const test::StoreHome home;
         fakes::FakeMainQueue queue;
         auto text = plainTextAttachment();  // its load never completes
-        QTimer::singleShot(0, [] {
+        QTimer closer;
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, this, [] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (window->isVisible()) {
                     window->close();
                 }
             }
         });
+        closer.start(0);
         const int status = ExtensionHost::run({item({text})}, [&queue](ExtensionContext* context) {
             return new ShareViewController(context, queue);
         });
