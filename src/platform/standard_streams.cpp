@@ -1,7 +1,6 @@
 #include "platform/standard_streams.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,26 +19,6 @@ void openStandardStreams() noexcept {
             }
         }
     }
-}
-
-std::string readAtMost(int fd, std::size_t limit, const char* what) {
-    std::string bytes(limit, '\0');
-    std::size_t length = 0;
-    while (length < limit) {
-        const ssize_t got = ::read(fd, bytes.data() + length, limit - length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw std::system_error(errno, std::generic_category(), what);
-        }
-        if (got == 0) {
-            break;
-        }
-        length += static_cast<std::size_t>(got);
-    }
-    bytes.resize(length);
-    return bytes;
 }
 
 bool nothingPipedOnStandardInput() noexcept {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
-
 namespace tarven {
 
 // Makes sure descriptors 0, 1 and 2 are open, reopening each closed one on /dev/null, so that
@@ -13,10 +10,5 @@ void openStandardStreams() noexcept;
 // Whether standard input carries nothing that was piped in: a terminal, or the null device
 // (which is what a closed standard input has become).
 bool nothingPipedOnStandardInput() noexcept;
-
-// Reads `fd` until its end or `limit` bytes, whichever comes first, however long the writer
-// keeps it open and whatever it writes after; throws std::system_error naming `what` when a
-// read fails. Blocks, so it belongs on a worker thread.
-std::string readAtMost(int fd, std::size_t limit, const char* what);
 
 }  // namespace tarven

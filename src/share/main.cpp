@@ -1,23 +1,67 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "core/build_config.h"
 #include "platform/program_start.h"
 #include "platform/qt/extension_host.h"
 #include "platform/qt/qt_main_queue.h"
+#include "platform/standard_streams.h"
+#include "share/findings_listing.h"
 #include "share/share_request.h"
 #include "share/share_texts.h"
 #include "share/share_view_controller.h"
+
+namespace {
+
+// Whether the command line asks for the findings list: true when alone, false when it comes
+// with other arguments, nothing when it is not asked for. "--" ends the options.
+std::optional<bool> findingsListing(std::span<char* const> arguments) {
+    bool asked = false;
+    bool others = false;
+    bool optionsEnded = false;
+    for (const char* argument : arguments.subspan(1)) {
+        const std::string_view word = argument;
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word == "--list-findings") {
+            asked = true;
+        } else {
+            others = true;
+        }
+    }
+    return asked ? std::optional<bool>(!others) : std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tarven;
     const ProgramInfo info{"tarven-share", config::version,
                            share_texts::help(config::baseIdentifier)};
-    constexpr std::string_view options[] = {"--selection"};
-    if (const auto status = startProgram({argv, std::size_t(argc)}, info, options, true)) {
+    constexpr std::string_view options[] = {"--selection", "--list-findings"};
+    const std::span<char* const> arguments{argv, std::size_t(argc)};
+    if (const auto status = startProgram(arguments, info, options, true)) {
         return *status;
+    }
+    // Decided before the toolkit starts: listing needs no display.
+    if (const auto listing = findingsListing(arguments)) {
+        if (!*listing) {
+            std::fprintf(stderr, "%s\n", share_texts::usage);
+            return 2;
+        }
+        const int status = listFindings(
+            nothingPipedOnStandardInput()
+                ? nullptr
+                : streamAttachment(STDIN_FILENO, shareInputLimit, standardInputBound()),
+            stdout, stderr);
+        std::fflush(nullptr);
+        std::_Exit(status);  // the reader's thread may still be unwinding
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(share_texts::appName));
@@ -34,7 +78,8 @@ int main(int argc, char** argv) {
     const int status = ExtensionHost::run(std::move(*items), [&queue](ExtensionContext* context) {
         return new ShareViewController(context, queue);
     });
-    // A reader may still be blocked on a pipe that never closes; nothing else is left to run.
+    // A reader cancelled by the user may still be waiting out its bound; nothing else is left
+    // to run.
     std::fflush(nullptr);
     std::_Exit(status);
 }

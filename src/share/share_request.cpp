@@ -2,34 +2,42 @@
 
 #include <QFileInfo>
 #include <QUrl>
-#include <system_error>
+#include <chrono>
 #include <thread>
 
 #include <unistd.h>
 
 #include "platform/standard_streams.h"
+#include "share/share_texts.h"
 
 namespace tarven {
 namespace {
 
 class StreamProvider final : public PlainTextProvider {
 public:
-    StreamProvider(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
-    // The read may block for as long as the writer keeps the pipe open, so it never runs on
-    // the main thread; it stops at the limit whatever the writer does.
+    StreamProvider(int fd, std::size_t limit, ReadBound bound)
+        : fd_(fd), limit_(limit), bound_(std::move(bound)) {}
+    // The writer decides how long the pipe stays open, so the read never runs on the main
+    // thread; it stops at the limit or at the bound, whatever the writer does.
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
-        std::thread([fd = fd_, limit = limit_, completion = std::move(completion)] {
+        const auto deadline = std::chrono::steady_clock::now() + bound_.time;
+        std::thread([fd = fd_, limit = limit_, deadline, overdue = bound_.overdue,
+                     completion = std::move(completion)] {
+            std::optional<Item> item;
+            std::exception_ptr error;
             try {
-                completion(DataItem{readAtMost(fd, limit, "Standard input failed")}, nullptr);
-            } catch (const std::system_error&) {
-                completion(std::nullopt, std::current_exception());
+                item = DataItem{readAtMost(fd, limit, deadline, overdue, "Standard input failed")};
+            } catch (const std::exception&) {
+                error = std::current_exception();
             }
+            completion(std::move(item), error);
         }).detach();
     }
 
 private:
     int fd_;
     std::size_t limit_;
+    ReadBound bound_;
 };
 
 // A file named on the command line is an attachment that loads as its URL; it is not read.
@@ -47,15 +55,23 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit) {
-    return std::make_shared<StreamProvider>(fd, limit);
+ReadBound standardInputBound() {
+    return {std::chrono::seconds(10), share_texts::inputOverdue};
+}
+
+ReadBound selectionBound() {
+    return {std::chrono::seconds(2), share_texts::selectionOverdue};
+}
+
+std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBound bound) {
+    return std::make_shared<StreamProvider>(fd, limit, std::move(bound));
 }
 
 std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments) {
     const QString selection = QStringLiteral("--selection");
     std::vector<std::shared_ptr<ItemProvider>> attachments;
     if (arguments == QStringList{selection}) {
-        attachments.push_back(ExtensionHost::selectionProvider(shareInputLimit));
+        attachments.push_back(ExtensionHost::selectionProvider(shareInputLimit, selectionBound()));
     } else if (arguments.contains(selection)) {
         return std::nullopt;
     } else if (!arguments.isEmpty()) {
@@ -63,7 +79,8 @@ std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& argumen
             attachments.push_back(std::make_shared<FileProvider>(path));
         }
     } else if (!nothingPipedOnStandardInput()) {
-        attachments.push_back(streamAttachment(STDIN_FILENO, shareInputLimit));
+        attachments.push_back(
+            streamAttachment(STDIN_FILENO, shareInputLimit, standardInputBound()));
     } else {
         return ExtensionHost::Items{};
     }

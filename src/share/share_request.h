@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/packet_policy.h"
+#include "platform/bounded_read.h"
 #include "platform/qt/extension_host.h"
 
 namespace tarven {
@@ -14,9 +15,15 @@ namespace tarven {
 // oversized text is noticed without reading all of it.
 inline constexpr std::size_t shareInputLimit = PacketPolicy::maxBytes + 1;
 
-// An attachment reading at most `limit` bytes from `fd` on a worker thread, as data; the
-// completion arrives on that thread.
-std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit);
+// How long reading the piped text may take in all: a writer that neither ends nor fills the
+// limit must not keep the sheet empty.
+ReadBound standardInputBound();
+// How long the program holding the selection may take to hand it over.
+ReadBound selectionBound();
+
+// An attachment reading at most `limit` bytes from `fd` on a worker thread, as data, within
+// `bound`; the completion arrives on that thread.
+std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBound bound);
 
 // The request's items for the arguments left after the options were read:
 //   (none)       text piped on standard input: one plain-text attachment, loaded as data

@@ -23,6 +23,10 @@ inline constexpr char initialStatus[] =
 inline constexpr char nothingShared[] =
     "No selected plain text was supplied. Close this sheet and share text only.";
 inline constexpr char unreadablePrefix[] = "The selected text could not be read: ";
+// Why, when a read took longer than it may.
+inline constexpr char inputOverdue[] = "Standard input did not end within 10 seconds.";
+inline constexpr char selectionOverdue[] =
+    "The program holding the selection did not hand it over within 2 seconds.";
 inline constexpr char refused[] =
     "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
     "are not read.";
@@ -32,8 +36,8 @@ inline constexpr char unknownError[] = "An unknown error occurred.";
 // What the request ends with when the user cancels, on standard error too.
 inline constexpr char cancelled[] = "Cancelled by the user";
 
-// Arguments that mix --selection with files.
-inline constexpr char usage[] = "Usage: tarven-share [--selection | FILE...]";
+// Arguments that mix --selection, --list-findings and files.
+inline constexpr char usage[] = "Usage: tarven-share [--selection | --list-findings | FILE...]";
 
 // The --help text, for a build with `baseIdentifier`.
 inline std::string help(std::string_view baseIdentifier) {
@@ -43,21 +47,35 @@ inline std::string help(std::string_view baseIdentifier) {
            "Review a text in a sheet and keep it for tarven, only when you press Save.\n"
            "\n"
            "With no argument the text comes from standard input, read up to 65,537 bytes at\n"
-           "most. Text that is not UTF-8, holds a NUL character or is longer than 64 KiB is\n"
-           "refused in the sheet. On a terminal, or with standard input closed, nothing was\n"
-           "piped: the sheet still opens and says \"No selected plain text was supplied.\"\n"
-           "FILE arguments are attachments, which are not read: pipe a file's content\n"
-           "instead (tarven-share < FILE).\n"
+           "most and for 10 seconds at most. Text that is not UTF-8, holds a NUL character or\n"
+           "is longer than 64 KiB is refused in the sheet, and so is input that has not ended\n"
+           "after 10 seconds. On a terminal, or with standard input closed, nothing was piped:\n"
+           "the sheet still opens and says \"No selected plain text was supplied.\" The\n"
+           "selection is read up to the same size, and refused when the program holding it has\n"
+           "not handed it over within 2 seconds. While the text is being read, Escape or\n"
+           "closing the window cancels. FILE arguments are attachments, which are not read:\n"
+           "pipe a file's content instead (tarven-share < FILE).\n"
+           "\n"
+           "With --list-findings no window opens and no display is needed: standard input is\n"
+           "read as the sheet reads it, and what looks like a secret or personal data in it is\n"
+           "printed on standard output, one JSON object per finding and line, in order of\n"
+           "where the findings start, for example\n"
+           "{\"kind\":\"github-token\",\"start\":120,\"end\":160,\"confidence\":\"high\"}\n"
+           "where start and end are byte offsets into the text (end exclusive) and confidence\n"
+           "is \"high\" or \"possible\". Input that the sheet would refuse prints the sheet's\n"
+           "sentence on standard error instead.\n"
            "\n"
            "Options:\n"
-           "      --selection  review the desktop's current text selection instead\n"
-           "      --help       display this help and exit\n"
-           "      --version    output version information and exit\n"
+           "      --selection      review the desktop's current text selection instead\n"
+           "      --list-findings  list the findings in the piped text instead of reviewing it\n"
+           "      --help           display this help and exit\n"
+           "      --version        output version information and exit\n"
            "\n"
            "Exit status:\n"
-           "  0  the text was saved for review\n"
+           "  0  the text was saved for review; with --list-findings, the text was read,\n"
+           "     with or without findings\n"
            "  1  cancelled by Cancel, Escape or closing the sheet; \"Cancelled by the user\"\n"
-           "     is printed on standard error\n"
+           "     is printed on standard error; with --list-findings, the text was refused\n"
            "  2  a command-line error\n"
            "\n"
            "Environment:\n"

@@ -96,6 +96,9 @@ void ShareViewController::loadSelectedText() {
         presentReview(share_texts::nothingShared, false);
         return;
     }
+    // A read may take until its bound; the user can leave before, as from the sheet.
+    escapeWhileLoading_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escapeWhileLoading_, &QShortcut::activated, this, [this] { cancelRequest(); });
     // The completion may come on any thread and after this controller is gone: it only
     // carries its results over to the main queue, holding the controller weakly.
     match->loadItemForTypeIdentifier(
@@ -122,6 +125,7 @@ void ShareViewController::loadSelectedText() {
 }
 
 void ShareViewController::presentReview(const std::string& text, bool canSave) {
+    delete escapeWhileLoading_;  // the sheet's own Escape takes over; two would be ambiguous
     auto save = [canSave, self = QPointer<ShareViewController>(this)](const std::string& edited) {
         if (!canSave) {
             throw PacketError(share_texts::cannotSave);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QShortcut>
 #include <optional>
 #include <string>
 
@@ -37,6 +39,7 @@ private:
 
     MainQueue& queue_;
     ShareReviewView* sheet_ = nullptr;
+    QPointer<QShortcut> escapeWhileLoading_;
 };
 
 }  // namespace tarven

@@ -33,8 +33,27 @@ expect "the browser host alone" 2 "^$" "Usage: tarven-browser-host ORIGIN | MANI
 expect "tarven with an argument" 2 "^$" "tarven: unexpected argument 'file.txt'
 Try 'tarven --help' for more information." "$tarven" file.txt
 expect "--help wins over what follows" 0 "^Usage: tarven-share" "" "$share" --help --bogus
-expect "--selection with a file" 2 "^$" "Usage: tarven-share [--selection | FILE...]" \
+usage="Usage: tarven-share [--selection | --list-findings | FILE...]"
+expect "--selection with a file" 2 "^$" "$usage" \
   env QT_QPA_PLATFORM=offscreen "$share" --selection notes.txt
+
+# --list-findings reads standard input as the sheet does, with no display and no window; what
+# the sheet would refuse, it refuses in the sheet's words.
+expect "--list-findings on plain words" 0 "^$" "" \
+  bash -c 'printf "plain words, nothing secret\n" | "$0" --list-findings' "$share"
+expect "--list-findings on an empty pipe" 0 "^$" "" \
+  bash -c 'printf "" | "$0" --list-findings' "$share"
+expect "--list-findings on a NUL" 1 "^$" \
+  "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments are not read." \
+  bash -c 'printf "a\0b" | "$0" --list-findings' "$share"
+expect "--list-findings on 64 KiB and a byte" 1 "^$" \
+  "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments are not read." \
+  bash -c 'head -c 65537 /dev/zero | tr "\0" a | "$0" --list-findings' "$share"
+expect "--list-findings with nothing piped" 1 "^$" \
+  "No selected plain text was supplied. Close this sheet and share text only." \
+  "$share" --list-findings < /dev/null
+expect "--list-findings with --selection" 2 "^$" "$usage" "$share" --list-findings --selection
+expect "--list-findings with a file" 2 "^$" "$usage" "$share" --list-findings notes.txt
 
 # With no display to open (none named, one that is not there, a Wayland display that is not
 # there, a platform that does not exist) each program says so in one line and exits 1, rather

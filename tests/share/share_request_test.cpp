@@ -1,5 +1,6 @@
 #include "share/share_request.h"
 
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <string>
@@ -19,8 +20,14 @@ struct Loaded {
     std::thread::id thread;
 };
 
+// A bound that a test can wait out: the real ones are seconds long.
+ReadBound shortBound() {
+    return {std::chrono::milliseconds(100), standardInputBound().overdue};
+}
+
 // Loads a stream attachment over a pipe fed with `input`, closing the pipe only if `close`.
-Loaded loadFromPipe(const std::string& input, bool close) {
+Loaded loadFromPipe(const std::string& input, bool close,
+                    const ReadBound& bound = standardInputBound()) {
     ::signal(SIGPIPE, SIG_IGN);  // the writer sees the reader stop as EPIPE
     int fds[2];
     EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
@@ -35,7 +42,8 @@ Loaded loadFromPipe(const std::string& input, bool close) {
         }
     });
     std::promise<Loaded> result;
-    const auto provider = streamAttachment(fds[0], shareInputLimit);
+    auto loaded = result.get_future();
+    const auto provider = streamAttachment(fds[0], shareInputLimit, bound);
     EXPECT_TRUE(provider->hasItemConformingToTypeIdentifier("public.plain-text"));
     EXPECT_FALSE(provider->hasItemConformingToTypeIdentifier("public.image"));
     provider->loadItemForTypeIdentifier(
@@ -46,13 +54,25 @@ Loaded loadFromPipe(const std::string& input, bool close) {
         writer.join();
         ::close(fds[1]);
     }
-    Loaded loaded = result.get_future().get();
+    // A reader that ignores its bound is caught here rather than hanging the test; closing
+    // both ends then lets the reader and the writer end.
+    const bool endedInTime = loaded.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(endedInTime) << "the read outlived its bound";
     ::close(fds[0]);
     if (!close) {
-        ::close(fds[1]);
         writer.join();
+        ::close(fds[1]);
     }
-    return loaded;
+    Loaded answer = loaded.get();
+    return answer;
+}
+
+std::string message(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 TEST(ShareRequestTest, StreamLoadsEverythingUpToTheEndAsData) {
@@ -64,10 +84,27 @@ TEST(ShareRequestTest, StreamLoadsEverythingUpToTheEndAsData) {
 }
 
 TEST(ShareRequestTest, StreamStopsOneByteOverTheTextLimitWithoutWaitingForTheEnd) {
-    const std::string endless(3 * 65536, 'x');
+    const std::string endless(std::size_t{3} * 65536, 'x');
     const Loaded loaded = loadFromPipe(endless, false);  // the writer never closes
     ASSERT_TRUE(loaded.item);
     EXPECT_EQ(std::get<DataItem>(*loaded.item).bytes.size(), 65537U);  // 64 KiB and one byte
+}
+
+// A writer that keeps the pipe open without filling the limit gets no sheet with half a text:
+// once the bound has passed, the load fails with the bound's sentence and carries no item.
+TEST(ShareRequestTest, StreamThatNeitherEndsNorFillsTheLimitIsOverdueAndNeverCutShort) {
+    const Loaded loaded = loadFromPipe("hello", false, shortBound());
+    EXPECT_FALSE(loaded.item);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(message(loaded.error), "Standard input did not end within 10 seconds.");
+    EXPECT_NE(loaded.thread, std::this_thread::get_id());
+}
+
+TEST(ShareRequestTest, TheBoundsAreTenSecondsForStandardInputAndTwoForASelection) {
+    EXPECT_EQ(standardInputBound().time, std::chrono::seconds(10));
+    EXPECT_EQ(selectionBound().time, std::chrono::seconds(2));
+    EXPECT_EQ(selectionBound().overdue,
+              "The program holding the selection did not hand it over within 2 seconds.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/build_config.h"
 #include "core/core_texts.h"
 #include "core/packet_store.h"
+#include "platform/bounded_read.h"
 #include "platform/fakes/fake_extension_context.h"
 #include "platform/fakes/fake_platform.h"
 #include "share/share_review_view.h"
@@ -299,6 +301,82 @@ private slots:
         QCOMPARE(r->status(), kOpening);
         r->controller->userDismissed();  // closing the window cancels the same way
         QCOMPARE(r->context.cancellations.size(), std::size_t(2));
+    }
+
+    // A read may take until its bound (10 s for standard input): meanwhile only the background
+    // shows, and Escape or closing the window leaves with the cancel protocol at once.
+    void escapeOrClosingWhileReadingCancels_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("closing the window") << false;
+    }
+    void escapeOrClosingWhileReadingCancels() {
+        QFETCH(bool, escape);
+        Request r;
+        auto text = plainTextAttachment();
+        r.context.items = {item({text})};
+        r.start();
+        QVERIFY(r.sheet() == nullptr);
+        QWidget* view = r.controller.get();
+        view->show();
+        QApplication::setActiveWindow(view);
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        if (escape) {
+            QTest::keyClick(view, Qt::Key_Escape);
+        } else {
+            r.controller->userDismissed();  // what the host calls when the window closes
+        }
+        QCOMPARE(r.context.cancellations.size(), std::size_t(1));
+        QCOMPARE(std::string(r.context.cancellations[0].what()),
+                 std::string(share_texts::cancelled));
+        QVERIFY(!r.fileWritten());
+    }
+
+    // The real window closed through the host while the read is still under way: the request
+    // ends as cancelled, as closing the sheet does.
+    void closingTheHostsWindowWhileReadingCancels() {
+        const test::StoreHome home;
+        fakes::FakeMainQueue queue;
+        auto text = plainTextAttachment();  // its load never completes
+        QTimer closer;
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, this, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible()) {
+                    window->close();
+                }
+            }
+        });
+        closer.start(0);
+        const int status = ExtensionHost::run({item({text})}, [&queue](ExtensionContext* context) {
+            return new ShareViewController(context, queue);
+        });
+        QCOMPARE(status, 1);
+        QCOMPARE(text->loadedTypes, std::vector<std::string>{"public.plain-text"});
+        QVERIFY(!QFile::exists(home.pendingFile()));
+    }
+
+    // Past its bound a read fails with the bound's sentence: the sheet opens with the refusal
+    // and saving is refused, never with a text cut short.
+    void aReadPastItsBoundOpensTheSheetRefused_data() {
+        QTest::addColumn<std::string>("overdue");
+        QTest::newRow("standard input") << std::string(share_texts::inputOverdue);
+        QTest::newRow("a selection") << std::string(share_texts::selectionOverdue);
+    }
+    void aReadPastItsBoundOpensTheSheetRefused() {
+        QFETCH(std::string, overdue);
+        const auto r = shareLoading(std::nullopt, std::make_exception_ptr(ReadOverdue(overdue)));
+        QCOMPARE(r->shownText(), "The selected text could not be read: " + overdue);
+        r->press("saveButton");
+        QCOMPARE(r->status(), kCannotSave);
+        QVERIFY(!r->fileWritten());
+        r->controller->show();
+        QApplication::setActiveWindow(r->controller.get());
+        QVERIFY(QTest::qWaitForWindowActive(r->controller.get()));
+        // The sheet's own Escape is now the only one: it cancels exactly once.
+        QTest::keyClick(r->sheet()->findChild<QPlainTextEdit*>(QStringLiteral("editor")),
+                        Qt::Key_Escape);
+        QCOMPARE(r->context.cancellations.size(), std::size_t(1));
     }
 
     void completionAfterTheControllerIsGoneDoesNothing() {

@@ -1,53 +1,50 @@
 #include "platform/qt/extension_host.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/qt/wayland_selection.h"
+#include "platform/qt/x11_selection.h"
 
 namespace tarven {
 namespace {
 
-// The desktop's primary selection. On X11 it is read on the main thread when loaded; on
-// Wayland once the sheet has the keyboard focus, bounded like standard input.
+// The desktop's primary selection, read off the main thread and bounded in size and time.
 class SelectionProvider final : public PlainTextProvider {
 public:
-    explicit SelectionProvider(std::size_t limit) : limit_(limit) {}
+    SelectionProvider(std::size_t limit, ReadBound bound)
+        : limit_(limit), bound_(std::move(bound)) {}
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
-        const auto unavailable = [] {
-            return std::make_exception_ptr(
-                std::runtime_error("This desktop offers no selected text to other programs."));
+        auto delivered = [completion = std::move(completion)](std::optional<std::string> text,
+                                                              const std::exception_ptr& error) {
+            if (error) {
+                completion(std::nullopt, error);
+            } else if (!text) {
+                completion(std::nullopt, std::make_exception_ptr(std::runtime_error(
+                                             "This desktop offers no selected text to other "
+                                             "programs.")));
+            } else if (text->empty()) {
+                completion(std::string(), nullptr);  // no selected plain text
+            } else {
+                completion(DataItem{std::move(*text)}, nullptr);
+            }
         };
         if (WaylandSelection::active()) {
-            WaylandSelection::read(
-                limit_, 2000,
-                [completion = std::move(completion), unavailable](std::optional<std::string> text,
-                                                                  const std::exception_ptr& error) {
-                    if (error) {
-                        completion(std::nullopt, error);
-                    } else if (!text) {
-                        completion(std::nullopt, unavailable());
-                    } else if (text->empty()) {
-                        completion(std::string(), nullptr);  // no selected plain text
-                    } else {
-                        completion(DataItem{std::move(*text)}, nullptr);
-                    }
-                });
-            return;
+            WaylandSelection::read(limit_, bound_, std::move(delivered));
+        } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            X11Selection::read(std::string(), limit_, bound_, std::move(delivered));
+        } else {
+            delivered(std::nullopt, nullptr);
         }
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->supportsSelection()) {
-            completion(std::nullopt, unavailable());
-            return;
-        }
-        completion(clipboard->text(QClipboard::Selection).toStdString(), nullptr);
     }
 
 private:
     std::size_t limit_;
+    ReadBound bound_;
 };
 
 class HostContext final : public ExtensionContext {
@@ -94,8 +91,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ItemProvider> ExtensionHost::selectionProvider(std::size_t limit) {
-    return std::make_shared<SelectionProvider>(limit);
+std::shared_ptr<ItemProvider> ExtensionHost::selectionProvider(std::size_t limit, ReadBound bound) {
+    return std::make_shared<SelectionProvider>(limit, std::move(bound));
 }
 
 int ExtensionHost::run(Items items, const ControllerFactory& makeController) {

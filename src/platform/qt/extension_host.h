@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bounded_read.h"
 #include "platform/extension_context.h"
 
 namespace tarven {
@@ -37,9 +38,14 @@ public:
     // Runs the request for `items` to its end; returns the exit status (0 done, 1 cancelled).
     static int run(Items items, const ControllerFactory& makeController);
 
-    // An attachment holding the desktop's primary selection, at most `limit` bytes of it: on
-    // X11 read when loaded, on Wayland once the window has the keyboard focus.
-    static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit);
+    // An attachment holding the desktop's primary selection, at most `limit` bytes of its
+    // text as data, read off the main thread: on X11 when loaded, over a display connection of
+    // its own; on Wayland once one of the program's windows has the keyboard focus, which the
+    // compositor requires. Waiting for the program holding the selection (and on Wayland for
+    // the focus) ends `bound.time` after the load started, failing it with ReadOverdue and
+    // `bound.overdue`. An empty string means nothing is selected or nothing offered as text;
+    // on any other platform the load fails.
+    static std::shared_ptr<ItemProvider> selectionProvider(std::size_t limit, ReadBound bound);
 };
 
 }  // namespace tarven

@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -19,7 +21,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include "platform/standard_streams.h"
+#include "platform/bounded_read.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 
 namespace tarven {
@@ -38,8 +40,13 @@ struct Offer {
 // toolkit's dispatching never runs these listeners.
 class SelectionSession final : public QObject {
 public:
-    SelectionSession(wl_display* display, std::size_t limit, WaylandSelection::Completion done)
-        : display_(display), limit_(limit), done_(std::move(done)) {
+    SelectionSession(wl_display* display, std::size_t limit, ReadBound bound,
+                     WaylandSelection::Completion done)
+        : display_(display),
+          limit_(limit),
+          deadline_(std::chrono::steady_clock::now() + bound.time),
+          overdue_(std::move(bound.overdue)),
+          done_(std::move(done)) {
         queue_ = wl_display_create_queue(display_);
         auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
@@ -91,6 +98,23 @@ public:
         deleteLater();
     }
 
+    // Reports that the time ran out before the compositor made the offer, and goes.
+    void overdue() {
+        if (finished_) {
+            return;
+        }
+        finished_ = true;
+        deleteLater();
+        done_(std::nullopt, std::make_exception_ptr(ReadOverdue(overdue_)));
+    }
+
+    // What is left of the bound.
+    [[nodiscard]] std::chrono::milliseconds timeLeft() const {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::ceil<std::chrono::milliseconds>(
+                            deadline_ - std::chrono::steady_clock::now()));
+    }
+
     // Reads the current selection on a worker and reports it, once; then the session goes.
     void finish() {
         if (finished_) {
@@ -113,12 +137,13 @@ public:
         zwp_primary_selection_offer_v1_receive(offer->proxy, type->c_str(), pipe[1]);
         wl_display_flush(display_);
         ::close(pipe[1]);
-        std::thread([fd = pipe[0], limit = limit_, done = done_] {
+        std::thread([fd = pipe[0], limit = limit_, deadline = deadline_, overdue = overdue_,
+                     done = done_] {
             std::optional<std::string> bytes;
             std::exception_ptr error;
             try {
-                bytes = readAtMost(fd, limit, "The selected text could not be read");
-            } catch (const std::system_error&) {
+                bytes = readAtMost(fd, limit, deadline, overdue, "The selection failed");
+            } catch (const std::exception&) {
                 error = std::current_exception();
             }
             ::close(fd);  // an endless writer now meets a closed pipe
@@ -188,6 +213,8 @@ private:
 
     wl_display* display_;
     std::size_t limit_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::string overdue_;
     WaylandSelection::Completion done_;
     wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -206,35 +233,35 @@ bool WaylandSelection::active() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void WaylandSelection::read(std::size_t limit, int patienceMs, Completion completion) {
+void WaylandSelection::read(std::size_t limit, ReadBound bound, Completion completion) {
     auto* display = static_cast<wl_display*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
     if (display == nullptr) {
         completion(std::nullopt, nullptr);
         return;
     }
-    auto* session = new SelectionSession(display, limit, std::move(completion));
+    auto* session = new SelectionSession(display, limit, std::move(bound), std::move(completion));
     session->setParent(QCoreApplication::instance());
     if (!session->supported()) {
         session->unsupported();  // no primary selection on this compositor
         return;
     }
     // The offer comes once one of the program's windows has the keyboard focus; from then on
-    // it is looked for now and then, for `patience` at most.
-    auto started = std::make_shared<bool>(false);
+    // it is looked for now and then. The bound counts from here, the wait for the focus
+    // included: a window that never gets it must not leave the read open.
+    auto* deadline = new QTimer(session);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, session, [session] {
+        session->look();
+        if (session->hasSelection()) {
+            session->finish();
+        } else {
+            session->overdue();
+        }
+    });
+    deadline->start(session->timeLeft());
     auto* poll = new QTimer(session);
     poll->setInterval(50);
-    const auto start = [session, poll, started, patienceMs] {
-        if (*started) {
-            return;
-        }
-        *started = true;
-        QTimer::singleShot(patienceMs, session, [session] {
-            session->look();
-            session->finish();
-        });
-        poll->start();
-    };
     QObject::connect(poll, &QTimer::timeout, session, [session] {
         session->look();
         if (session->hasSelection()) {
@@ -242,12 +269,12 @@ void WaylandSelection::read(std::size_t limit, int patienceMs, Completion comple
         }
     });
     if (QGuiApplication::focusWindow() != nullptr) {
-        start();
+        poll->start();
     } else {
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, session,
-                         [start](QWindow* window) {
-                             if (window != nullptr) {
-                                 start();
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, poll,
+                         [poll](QWindow* window) {
+                             if (window != nullptr && !poll->isActive()) {
+                                 poll->start();
                              }
                          });
     }

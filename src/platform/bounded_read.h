@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace tarven {
+
+// How long a read of an item may take in all, and the sentence the user reads when it takes
+// longer.
+struct ReadBound {
+    std::chrono::milliseconds time;
+    std::string overdue;
+};
+
+// A read that did not end within its bound; what() is the bound's sentence.
+class ReadOverdue : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads `fd` until its end or `limit` bytes, whichever comes first, whatever the writer writes
+// after; throws ReadOverdue with `overdue` when neither came by `deadline`, and
+// std::system_error naming `what` when a read fails. Blocks until then, so it belongs on a
+// worker thread.
+std::string readAtMost(int fd, std::size_t limit, std::chrono::steady_clock::time_point deadline,
+                       const std::string& overdue, const char* what);
+
+// Waits until `fd` is readable or `deadline` has passed; true when it is readable (or at its
+// end). Throws std::system_error naming `what` when the wait fails.
+bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline, const char* what);
+
+}  // namespace tarven
