@@ -6,9 +6,12 @@
 #include <QPlainTextEdit>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "core/findings.h"
 #include "core/packet_policy.h"
 #include "ui/exact_text_edit.h"
 
@@ -46,6 +49,42 @@ std::string englishText(bool hiddenEvery10th) {
     return text;
 }
 
+// Synthetic secrets, planted in every 40th line and in the last lines, where the typing is.
+const std::string kPlanted[] = {
+    "ghp_" + std::string(30, 'x') + "A1b2C3",
+    "postgres://app:" + std::string(12, 'p') + "@db.example.net/orders",
+    "AKIA" + std::string(16, 'Q'),
+};
+
+std::string withFindings(std::string text) {
+    std::size_t line = 0;
+    std::size_t planted = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        const bool last = text.size() - at < 10 * (kLine.size() + 1);
+        if (++line % 40 == 0 || last) {
+            const std::string& secret = kPlanted[planted++ % std::size(kPlanted)];
+            text.replace(at + 1, secret.size() + 1, secret + " ");
+            at += secret.size() + 1;
+        }
+    }
+    return text;
+}
+
+// Stands in for the detector: finds the planted secrets by their first bytes, in one pass, as
+// the real one looks for anchors first.
+std::vector<Finding> fakeDetector(std::string_view text) {
+    std::vector<Finding> found;
+    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+        for (const std::string& secret : kPlanted) {
+            if (text.compare(i, 4, secret, 0, 4) == 0 &&
+                text.compare(i, secret.size(), secret) == 0) {
+                found.push_back({"github-token", i, i + secret.size(), Confidence::high});
+            }
+        }
+    }
+    return found;
+}
+
 void press(QWidget* target, Qt::Key key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -70,8 +109,9 @@ void typeAndTakeBack(benchmark::State& state, QPlainTextEdit& editor) {
     state.SetItemsProcessed(2 * state.iterations());
 }
 
-void reviewEditor(benchmark::State& state, const std::string& text) {
-    ExactTextEdit editor;
+void reviewEditor(benchmark::State& state, const std::string& text,
+                  ExactTextEdit::Detector detector = findFindings) {
+    ExactTextEdit editor(nullptr, std::move(detector));
     editor.setExactText(text);
     typeAndTakeBack(state, editor);
 }
@@ -102,6 +142,16 @@ void registerAll() {
                                  [](benchmark::State& s) { reviewEditor(s, english); });
     benchmark::RegisterBenchmark("Keystroke_floor/english",
                                  [](benchmark::State& s) { bareEditor(s, english); });
+    static const std::string secrets = withFindings(english);
+    benchmark::RegisterBenchmark("Keystroke/englishFakeFindings", [](benchmark::State& s) {
+        reviewEditor(s, secrets, fakeDetector);
+    });
+    benchmark::RegisterBenchmark("Keystroke_floor/englishFakeFindings",
+                                 [](benchmark::State& s) { bareEditor(s, secrets); });
+    benchmark::RegisterBenchmark("Keystroke/englishRealDetector",
+                                 [](benchmark::State& s) { reviewEditor(s, secrets); });
+    benchmark::RegisterBenchmark("Keystroke_floor/englishRealDetector",
+                                 [](benchmark::State& s) { bareEditor(s, secrets); });
 }
 
 }  // namespace

@@ -112,6 +112,13 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     setFocusProxy(editor_);  // focusing the sheet puts the caret in its editor
 }
 
+void ShareReviewView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The sheet is made once the shared text has come, often after its window took the focus:
+    // its editor then holds the focus before it shows, unannounced.
+    accessibility::announceFocus(*editor_);
+}
+
 void ShareReviewView::saveFlow() {
     try {
         save_(state().text);

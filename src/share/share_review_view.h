@@ -42,6 +42,9 @@ public:
     // Brings the editor and the status line in line with the state.
     void render();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     const std::string initialText_;
     const Save save_;

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 #include <utility>
 
@@ -35,6 +36,10 @@ constexpr char32_t kWideMark = U'\U000F0000';
 const QColor kMarkShade(0xff, 0xd6, 0xd6);
 const QColor kFindingLine(0xc2, 0x41, 0x0c);
 constexpr qreal kFindingLineWidth = 2.0;
+
+// How long after an edit the findings are looked for again: below what the eye notices, above
+// the time between two keystrokes of a fast typist.
+constexpr std::chrono::milliseconds kDetectionDelay{40};
 
 // The text between two positions of the document, paragraph breaks as line feeds.
 QString documentText(QTextDocument* document, int from, int to) {
@@ -112,6 +117,20 @@ std::vector<ExactTextEdit::Span> toSpans(std::string_view utf8, const std::vecto
     return spans;
 }
 
+// How many characters of `text` are shown as marks.
+int countHidden(QStringView text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        count += ExactTextEdit::isHidden(c) ? 1 : 0;
+    }
+    return count;
+}
+
 QString redaction(std::string_view kind) {
     return QString::fromUtf8(editor_texts::redactedPrefix) +
            QString::fromUtf8(kind.data(), qsizetype(kind.size())) +
@@ -124,14 +143,11 @@ ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
     : QPlainTextEdit(parent), detector_(std::move(detector)) {
     // The history is kept in exact text: the document's own would replay marks as text.
     document()->setUndoRedoEnabled(false);
-    detection_.setMaxThreadCount(1);
+    detection_.setSingleShot(true);
+    detection_.setInterval(kDetectionDelay);
+    connect(&detection_, &QTimer::timeout, this, &ExactTextEdit::detect);
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::observe);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::updateDescription);
-}
-
-ExactTextEdit::~ExactTextEdit() {
-    // A detection still running posts its answer to this editor: it must end first.
-    detection_.waitForDone();
 }
 
 bool ExactTextEdit::isHidden(char32_t c) {
@@ -194,6 +210,7 @@ QString ExactTextEdit::markName(char32_t c) {
 
 void ExactTextEdit::setExactText(const std::string& text) {
     exact_ = QString::fromStdString(text);
+    hidden_ = countHidden(exact_);
     applying_ = true;
     setPlainText(shown(exact_));
     applying_ = false;
@@ -212,6 +229,7 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
         return;
     }
     record(position, exact_.mid(position, removed), inserted, origin);
+    hidden_ += countHidden(inserted) - countHidden(QStringView(exact_).mid(position, removed));
     exact_.replace(position, removed, inserted);
     applying_ = true;
     QTextCursor cursor = textCursor();
@@ -277,6 +295,7 @@ void ExactTextEdit::observe(int position, int removed, int added) {
     raw = raw.mid(head, added - head - tail);
     record(position, exact_.mid(position, removed), raw,
            keyDepth_ > 0 ? Origin::typing : Origin::other);
+    hidden_ += countHidden(raw) - countHidden(QStringView(exact_).mid(position, removed));
     exact_.replace(position, removed, raw);
     showMarksOf(position, raw);
     followEdit(position, removed, int(raw.size()));
@@ -452,38 +471,17 @@ void ExactTextEdit::followEdit(int position, int removed, int added) {
 
 // ---- Findings ------------------------------------------------------------------------------
 
+// Detection runs at most once per pause of a few frames, never inside a keystroke: while the
+// user types, the findings shown follow each edit at once and are corrected when it runs.
 void ExactTextEdit::scheduleDetection() {
-    ++generation_;
-    if (!detecting_) {
-        startDetection();
+    if (detector_ && !detection_.isActive()) {
+        detection_.start();
     }
 }
 
-void ExactTextEdit::startDetection() {
-    if (!detector_) {
-        return;
-    }
-    detecting_ = true;
-    const std::uint64_t generation = generation_;
-    // The text is shared with the worker, not copied, until the next edit.
-    detection_.start([this, text = exact_, generation, detector = detector_] {
-        const std::string utf8 = text.toStdString();
-        std::vector<Span> spans = toSpans(utf8, detector(utf8));
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, spans = std::move(spans)]() mutable {
-                detectionDone(generation, std::move(spans));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void ExactTextEdit::detectionDone(std::uint64_t generation, std::vector<Span> spans) {
-    detecting_ = false;
-    if (generation != generation_) {
-        startDetection();  // the text changed meanwhile: only its latest state matters
-        return;
-    }
+void ExactTextEdit::detect() {
+    const std::string utf8 = exact_.toStdString();
+    std::vector<Span> spans = toSpans(utf8, detector_(utf8));
     if (spans == findings_) {
         return;
     }
@@ -767,6 +765,10 @@ void ExactTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void ExactTextEdit::paintEvent(QPaintEvent* event) {
+    if (hidden_ == 0 && findings_.empty()) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
     const QRect area = event->rect();
     std::vector<QRectF> shades;
     std::vector<QLineF> lines;
@@ -786,8 +788,8 @@ void ExactTextEdit::paintEvent(QPaintEvent* event) {
         const int length = block.length() - 1;
         const QPointF origin = bounds.topLeft() + layout->position();
         // Marks: where the document shows other than the exact text.
-        const QString text = block.text();
-        for (int i = 0; i < length && first + i < exact_.size(); ++i) {
+        const QString text = hidden_ > 0 ? block.text() : QString();
+        for (int i = 0; i < int(text.size()) && first + i < exact_.size(); ++i) {
             if (text[i] == exact_[first + i]) {
                 continue;
             }

@@ -2,8 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
-#include <QThreadPool>
-#include <cstdint>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,13 +25,13 @@ namespace tarven {
 // marks' shading and the findings' underlines are drawn over the visible lines, never stored
 // as character formats.
 //
-// Findings (secrets, personal data) come from a detector run off the main thread after each
-// edit; until its answer arrives, the ones already shown follow the edit.
+// Findings (secrets, personal data) come from a detector run shortly after edits, never inside
+// a keystroke; until it runs, the ones already shown follow each edit.
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    // Finds what to flag in UTF-8 text; called on a worker thread, so it must be reentrant.
+    // Finds what to flag in UTF-8 text.
     using Detector = std::function<std::vector<Finding>(std::string_view text)>;
 
     // A finding in the editor's positions (UTF-16 units of the exact text, end exclusive).
@@ -46,7 +45,6 @@ public:
     };
 
     explicit ExactTextEdit(QWidget* parent = nullptr, Detector detector = findFindings);
-    ~ExactTextEdit() override;
     ExactTextEdit(const ExactTextEdit&) = delete;
     ExactTextEdit& operator=(const ExactTextEdit&) = delete;
 
@@ -126,14 +124,14 @@ private:
     void followEdit(int position, int removed, int added);
 
     void scheduleDetection();
-    void startDetection();
-    void detectionDone(std::uint64_t generation, std::vector<Span> spans);
+    void detect();
     void updateDescription();
     [[nodiscard]] int findingAt(int position) const;
     [[nodiscard]] int characterAt(const QPoint& viewportPoint) const;
     [[nodiscard]] int markLength(int position) const;
 
     QString exact_;
+    int hidden_ = 0;          // how many of its characters are marks: none, nothing to shade
     bool applying_ = false;   // the editor itself writes the document: nothing to observe
     int keyDepth_ = 0;        // inside a keystroke that types or deletes one character
     int groupDepth_ = 0;      // edits join one step of the history
@@ -143,9 +141,7 @@ private:
 
     Detector detector_;
     std::vector<Span> findings_;
-    QThreadPool detection_;
-    std::uint64_t generation_ = 0;
-    bool detecting_ = false;
+    QTimer detection_;
 };
 
 }  // namespace tarven
