@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -114,9 +115,16 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
 
 void ShareReviewView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The sheet is made once the shared text has come, often after its window took the focus:
-    // its editor then holds the focus before it shows, unannounced.
-    accessibility::announceFocus(*editor_);
+    if (event->spontaneous() || opened_) {
+        return;
+    }
+    opened_ = true;
+    // The sheet is made once the shared text has come, often after its window took the focus;
+    // a hidden editor asking for the focus gets none, and assistive technology hears of none.
+    QWidget* focus = window()->focusWidget();
+    if (focus == nullptr || focus == editor_) {
+        editor_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ShareReviewView::saveFlow() {

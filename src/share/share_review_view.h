@@ -54,6 +54,7 @@ private:
     ExactTextEdit* editor_ = nullptr;
     QLabel* status_ = nullptr;
     std::string shownText_;  // what the editor holds, kept so a re-render need not ask it
+    bool opened_ = false;    // shown for the first time
 };
 
 }  // namespace tarven

@@ -1,7 +1,6 @@
 #include "ui/accessibility.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -110,14 +109,6 @@ void setRole(QWidget& widget, Role role) {
         dynamic_cast<PickerInterface*>(existing) == nullptr) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
-}
-
-void announceFocus(QWidget& widget) {
-    if (!widget.hasFocus() || !widget.isVisible()) {
-        return;
-    }
-    QAccessibleEvent focus(&widget, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
 }
 
 }  // namespace tarven::accessibility

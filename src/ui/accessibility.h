@@ -15,9 +15,4 @@ enum class Role {
 // Gives `widget` `role` for assistive technology. Call before the widget is first shown.
 void setRole(QWidget& widget, Role role);
 
-// Tells assistive technology that `widget` holds the keyboard focus, if it does. The toolkit
-// says so only when the focus moves; a widget that took the focus while it was still hidden
-// is announced by this once it shows.
-void announceFocus(QWidget& widget);
-
 }  // namespace tarven::accessibility

@@ -310,6 +310,13 @@ sheet = wait_for(lambda: app_with("Save for main app review"), "the sheet to can
 check(find(sheet, "dialog") is not None, "the sheet is a dialog")
 sheet_window = wait_for(lambda: window_named("Review handoff"), "the sheet on the display")
 wait_for(lambda: active_window() == sheet_window, "the sheet to take the focus")
+try:
+    wait_for(lambda: focused(sheet) is not None and focused(sheet).name == "Shared text",
+             "the sheet's editor to be announced as focused", timeout=5)
+except SystemExit:
+    pass
+check(focused(sheet) is not None and focused(sheet).name == "Shared text",
+      "the sheet opens with the focus in its editor, and says so")
 xdo("key", "--clearmodifiers", "Escape")
 escaped_out, escaped_err = escaped.communicate(timeout=20)
 check(escaped.returncode == 1 and escaped_err == b"Cancelled by the user\n",
