@@ -123,6 +123,7 @@ std::vector<Finding> fakeDetector(std::string_view text) {
 
 // How many pixels of `editor` hold `color`, exactly.
 int pixelsOf(ExactTextEdit& editor, const QColor& color) {
+    QCoreApplication::processEvents();  // whatever was scheduled to show, shows
     const QImage image = editor.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -372,6 +373,22 @@ private slots:
         editor.insertPlainText(exact);
         QCOMPARE(QString::fromStdString(editor.exactText()), exact);
         QCOMPARE(pixelsOf(editor, kShade) > 0, shaded);
+    }
+
+    void aLiteralSquareBesideAMarkIsNotShaded() {
+        ExactTextEdit editor;
+        editor.resize(300, 100);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("\u200B x");
+        editor.moveCursor(QTextCursor::End);  // the caret covers no shading
+        const int oneMark = pixelsOf(editor, kShade);
+        QVERIFY(oneMark > 0);
+        editor.setExactText("\u200B \u25A1");
+        editor.moveCursor(QTextCursor::End);
+        QCOMPARE(pixelsOf(editor, kShade), oneMark);
+        type(u"\u25A1"_qs)(editor);
+        QCOMPARE(pixelsOf(editor, kShade), oneMark);
     }
 
     void aMarkNamesWhatItStandsFor_data() {
