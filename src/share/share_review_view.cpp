@@ -110,7 +110,6 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
 
     store_->setRenderer([this] { render(); });
     render();
-    setFocusProxy(editor_);  // focusing the sheet puts the caret in its editor
 }
 
 void ShareReviewView::showEvent(QShowEvent* event) {
@@ -119,12 +118,17 @@ void ShareReviewView::showEvent(QShowEvent* event) {
         return;
     }
     opened_ = true;
-    // The sheet is made once the shared text has come, often after its window took the focus;
+    // The sheet is made once the shared text has come, often as its window takes the focus;
     // a hidden editor asking for the focus gets none, and assistive technology hears of none.
-    QWidget* focus = window()->focusWidget();
-    if (focus == nullptr || focus == editor_) {
-        editor_->setFocus(Qt::OtherFocusReason);
-    }
+    // Nothing in the sheet can have been chosen before it first shows.
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+// Focusing the sheet puts the caret in its editor. Not a focus proxy: assistive technology
+// would then hear of the sheet as focused too, ahead of its editor.
+void ShareReviewView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    editor_->setFocus(event->reason());
 }
 
 void ShareReviewView::saveFlow() {

@@ -408,6 +408,8 @@ private slots:
         QTRY_VERIFY(editor->isVisible());
         QCOMPARE(QApplication::focusWidget(), editor);
         QVERIFY(QAccessible::queryAccessibleInterface(editor)->state().focused);
+        // Only the editor is said to have it, not the sheet around it as well.
+        QVERIFY(!QAccessible::queryAccessibleInterface(r->sheet())->state().focused);
     }
     void theKeyboardAloneWorksTheSheet() {
         const auto r = shareLoading(std::string("shared"));
