@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ using namespace tarven;
 constexpr std::size_t kBytes = PacketPolicy::maxBytes;
 const QSize kViewSize(640, 480);
 
-const std::string kLine = "The quick brown fox reviews every line before it leaves the device.";
+constexpr std::string_view kLine =
+    "The quick brown fox reviews every line before it leaves the device.";
 
 // English lines, with one hidden character (a rotation of zero-width, BiDi, tag and control
 // characters) after every 9 visible ones when `hiddenEvery10th`.
@@ -38,7 +40,7 @@ std::string englishText(bool hiddenEvery10th) {
             visible = 0;
         } else {
             const std::size_t at = i % (kLine.size() + 1);
-            piece = at == kLine.size() ? "\n" : kLine.substr(at, 1);
+            piece = at == kLine.size() ? std::string("\n") : std::string(kLine.substr(at, 1));
             ++visible;
         }
         if (text.size() + piece.size() > kBytes) {
@@ -50,10 +52,10 @@ std::string englishText(bool hiddenEvery10th) {
 }
 
 // Synthetic secrets, planted in every 40th line and in the last lines, where the typing is.
-const std::string kPlanted[] = {
-    "ghp_" + std::string(30, 'x') + "A1b2C3",
-    "postgres://app:" + std::string(12, 'p') + "@db.example.net/orders",
-    "AKIA" + std::string(16, 'Q'),
+constexpr std::string_view kPlanted[] = {
+    "ghp_xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxA1b2C3",
+    "postgres://app:pppppppppppp@db.example.net/orders",
+    "AKIAQQQQQQQQQQQQQQQQ",
 };
 
 std::string withFindings(std::string text) {
@@ -62,7 +64,7 @@ std::string withFindings(std::string text) {
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
         const bool last = text.size() - at < 10 * (kLine.size() + 1);
         if (++line % 40 == 0 || last) {
-            const std::string& secret = kPlanted[planted++ % std::size(kPlanted)];
+            const std::string secret(kPlanted[planted++ % std::size(kPlanted)]);
             text.replace(at + 1, secret.size() + 1, secret + " ");
             at += secret.size() + 1;
         }
@@ -70,18 +72,18 @@ std::string withFindings(std::string text) {
     return text;
 }
 
-// Stands in for the detector: finds the planted secrets by their first bytes, in one pass, as
-// the real one looks for anchors first.
+// Stands in for the detector: finds the planted secrets, one pass over the text for each.
 std::vector<Finding> fakeDetector(std::string_view text) {
+    constexpr std::string_view kinds[] = {"github-token", "url-password", "aws-access-key-id"};
     std::vector<Finding> found;
-    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
-        for (const std::string& secret : kPlanted) {
-            if (text.compare(i, 4, secret, 0, 4) == 0 &&
-                text.compare(i, secret.size(), secret) == 0) {
-                found.push_back({"github-token", i, i + secret.size(), Confidence::high});
-            }
+    for (std::size_t k = 0; k < std::size(kPlanted); ++k) {
+        for (auto at = text.find(kPlanted[k]); at != std::string_view::npos;
+             at = text.find(kPlanted[k], at + 1)) {
+            found.push_back({kinds[k], at, at + kPlanted[k].size(), Confidence::high});
         }
     }
+    std::sort(found.begin(), found.end(),
+              [](const Finding& a, const Finding& b) { return a.start < b.start; });
     return found;
 }
 

@@ -397,9 +397,10 @@ void ExactTextEdit::undo() {
     Step step = std::move(undo_.back());
     undo_.pop_back();
     int caret = 0;
-    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
-        replace(it->position, int(it->inserted.size()), it->removed, Origin::history);
-        caret = it->position + int(it->removed.size());
+    for (std::size_t i = step.edits.size(); i-- > 0;) {
+        const Edit& edit = step.edits[i];
+        replace(edit.position, int(edit.inserted.size()), edit.removed, Origin::history);
+        caret = edit.position + int(edit.removed.size());
     }
     step.typing = false;
     redo_.push_back(std::move(step));
@@ -517,8 +518,8 @@ void ExactTextEdit::redactAll() {
     ++groupDepth_;
     groupOpen_ = false;
     // From the last to the first, so the positions of those still to come hold.
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        replace(it->start, it->end - it->start, redaction(it->kind), Origin::other);
+    for (std::size_t i = all.size(); i-- > 0;) {
+        replace(all[i].start, all[i].end - all[i].start, redaction(all[i].kind), Origin::other);
     }
     --groupDepth_;
     groupOpen_ = false;

@@ -325,7 +325,7 @@ private slots:
         QTest::keyClick(&editor, Qt::Key_Delete);
         QCOMPARE(editor.exactText(), std::string("ab"));
         QMenu* menu = openMenu(editor, editor.cursorRect().center());
-        QAction* undoAction = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
+        auto* undoAction = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
         QVERIFY(undoAction != nullptr);
         QVERIFY(undoAction->isEnabled());
         undoAction->trigger();
