@@ -636,12 +636,16 @@ void ExactTextEdit::insertFromMimeData(const QMimeData* source) {
 }
 
 void ExactTextEdit::keyPressEvent(QKeyEvent* event) {
-    if (event == QKeySequence::Undo) {
+    // Undo and Redo always take a modifier; asking for the platform's bindings costs more than
+    // a keystroke's own edit, so plain typing does not ask.
+    const bool modified =
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    if (modified && event == QKeySequence::Undo) {
         undo();
         event->accept();
         return;
     }
-    if (event == QKeySequence::Redo) {
+    if (modified && event == QKeySequence::Redo) {
         redo();
         event->accept();
         return;
