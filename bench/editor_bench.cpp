@@ -1,6 +1,8 @@
 // A keystroke in the review editor beside the same keystroke in a bare QPlainTextEdit that holds
 // the same text: the hidden characters' marks and the findings' underlines must stay cheap.
-// Each case X/shape has its floor X_floor/shape; bench/ratios.py prints the ratios.
+// Each case X/shape has its floor X_floor/shape; bench/ratios.py prints the ratios:
+//   build/bench/editor_bench --benchmark_repetitions=12 \
+//     --benchmark_enable_random_interleaving=true --benchmark_format=json | bench/ratios.py
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -65,7 +67,7 @@ std::string withFindings(std::string text) {
         const bool last = text.size() - at < 10 * (kLine.size() + 1);
         if (++line % 40 == 0 || last) {
             const std::string secret(kPlanted[planted++ % std::size(kPlanted)]);
-            text.replace(at + 1, secret.size() + 1, secret + " ");
+            text.insert(at + 1, secret + " ");
             at += secret.size() + 1;
         }
     }
@@ -131,6 +133,12 @@ void registerAll() {
                                  [](benchmark::State& s) { reviewEditor(s, marked); });
     benchmark::RegisterBenchmark("Keystroke_floor/hiddenEvery10th",
                                  [](benchmark::State& s) { bareEditor(s, marked); });
+    static const std::string markedSecrets = withFindings(marked);
+    benchmark::RegisterBenchmark("Keystroke/hiddenEvery10thFakeFindings", [](benchmark::State& s) {
+        reviewEditor(s, markedSecrets, fakeDetector);
+    });
+    benchmark::RegisterBenchmark("Keystroke_floor/hiddenEvery10thFakeFindings",
+                                 [](benchmark::State& s) { bareEditor(s, markedSecrets); });
     // The stricter floor: the marks as plain characters, nothing hidden left to shape.
     benchmark::RegisterBenchmark("Keystroke/hiddenEvery10thShownPlain",
                                  [](benchmark::State& s) { reviewEditor(s, marked); });
