@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -109,7 +110,25 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
 
     store_->setRenderer([this] { render(); });
     render();
-    setFocusProxy(editor_);  // focusing the sheet puts the caret in its editor
+}
+
+void ShareReviewView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || opened_) {
+        return;
+    }
+    opened_ = true;
+    // The sheet is made once the shared text has come, often as its window takes the focus;
+    // a hidden editor asking for the focus gets none, and assistive technology hears of none.
+    // Nothing in the sheet can have been chosen before it first shows.
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+// Focusing the sheet puts the caret in its editor. Not a focus proxy: assistive technology
+// would then hear of the sheet as focused too, ahead of its editor.
+void ShareReviewView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    editor_->setFocus(event->reason());
 }
 
 void ShareReviewView::saveFlow() {

@@ -42,6 +42,10 @@ public:
     // Brings the editor and the status line in line with the state.
     void render();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     const std::string initialText_;
     const Save save_;
@@ -51,6 +55,7 @@ private:
     ExactTextEdit* editor_ = nullptr;
     QLabel* status_ = nullptr;
     std::string shownText_;  // what the editor holds, kept so a re-render need not ask it
+    bool opened_ = false;    // shown for the first time
 };
 
 }  // namespace tarven

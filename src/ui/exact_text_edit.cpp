@@ -1,50 +1,45 @@
 #include "ui/exact_text_edit.h"
 
+#include <unicode/uchar.h>
+#include <QAccessible>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QSyntaxHighlighter>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
+#include <algorithm>
+#include <chrono>
+#include <tuple>
+#include <utility>
+
+#include "ui/editor_texts.h"
 
 namespace tarven {
 namespace {
 
 // Marks: a white square for a hidden character of one UTF-16 unit, a character of the private
-// use plane, drawn as the font's missing-glyph box, for one of two units.
+// use plane, drawn as the font's missing-glyph box, for one of two.
 constexpr char16_t kMark = u'\u25A1';
 constexpr char32_t kWideMark = U'\U000F0000';
 
-bool isMark(QStringView text, qsizetype i) {
-    if (text[i] == QChar(kMark)) {
-        return true;
-    }
-    return text[i].isHighSurrogate() && i + 1 < text.size() &&
-           QChar::surrogateToUcs4(text[i], text[i + 1]) == kWideMark;
-}
+// The shading behind a mark, and the underline of a finding: unlike each other and unlike
+// anything the text itself can hold.
+const QColor kMarkShade(0xff, 0xd6, 0xd6);
+const QColor kFindingLine(0xc2, 0x41, 0x0c);
+constexpr qreal kFindingLineWidth = 2.0;
 
-// Shades the marks, so they stand out from any square the text itself holds.
-class MarkHighlighter final : public QSyntaxHighlighter {
-public:
-    explicit MarkHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-        format_.setBackground(QColor(0xff, 0xd6, 0xd6));
-        format_.setForeground(QColor(0x7a, 0x00, 0x10));
-        format_.setFontWeight(QFont::Bold);
-    }
-
-protected:
-    void highlightBlock(const QString& text) override {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isMark(text, i) || (text[i].unicode() >= 0x2400 && text[i].unicode() <= 0x2421)) {
-                const int length = text[i].isHighSurrogate() ? 2 : 1;
-                setFormat(int(i), length, format_);
-                i += length - 1;
-            }
-        }
-    }
-
-private:
-    QTextCharFormat format_;
-};
+// How long after an edit the findings are looked for again: below what the eye notices, above
+// the time between two keystrokes of a fast typist.
+constexpr std::chrono::milliseconds kDetectionDelay{40};
 
 // The text between two positions of the document, paragraph breaks as line feeds.
 QString documentText(QTextDocument* document, int from, int to) {
@@ -54,20 +49,105 @@ QString documentText(QTextDocument* document, int from, int to) {
     return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
-}  // namespace
-
-ExactTextEdit::ExactTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
-    connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::applyChange);
+// A position in a block's text as a position in its layout, which may hold preedit text.
+int layoutPosition(const QTextLayout* layout, int inBlock) {
+    const int preedit = layout->preeditAreaPosition();
+    if (!layout->preeditAreaText().isEmpty() && inBlock > preedit) {
+        return inBlock + int(layout->preeditAreaText().size());
+    }
+    return inBlock;
 }
 
-void ExactTextEdit::showMarks() {
-    // Made only once there is a mark to shade: a highlighter lays out every block of the text,
-    // which a long text without marks need not pay for.
-    if (highlighter_ == nullptr) {
-        applying_ = true;
-        highlighter_ = new MarkHighlighter(document());
-        applying_ = false;
+// The horizontal extent of [from, to) of a block on `line`, in the layout's coordinates.
+std::pair<qreal, qreal> extentOn(const QTextLine& line, const QTextLayout* layout, int from,
+                                 int to) {
+    const qreal a = line.cursorToX(layoutPosition(layout, from));
+    const qreal b = line.cursorToX(layoutPosition(layout, to));
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// Byte offsets into UTF-8 text as UTF-16 positions, for offsets sorted ascending.
+std::vector<int> utf16Positions(std::string_view utf8, const std::vector<std::size_t>& offsets) {
+    std::vector<int> out;
+    out.reserve(offsets.size());
+    std::size_t byte = 0;
+    int units = 0;
+    for (const std::size_t offset : offsets) {
+        while (byte < offset && byte < utf8.size()) {
+            const auto lead = static_cast<unsigned char>(utf8[byte]);
+            // A continuation byte adds nothing; a four-byte sequence's lead adds a surrogate
+            // pair.
+            if ((lead & 0xC0U) != 0x80U) {
+                units += lead >= 0xF0U ? 2 : 1;
+            }
+            ++byte;
+        }
+        out.push_back(units);
     }
+    return out;
+}
+
+std::vector<ExactTextEdit::Span> toSpans(std::string_view utf8, const std::vector<Finding>& found) {
+    std::vector<std::size_t> offsets;
+    offsets.reserve(2 * found.size());
+    for (const Finding& f : found) {
+        offsets.push_back(std::min(f.start, utf8.size()));
+        offsets.push_back(std::min(f.end, utf8.size()));
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    const std::vector<int> positions = utf16Positions(utf8, offsets);
+    const auto at = [&](std::size_t offset) {
+        offset = std::min(offset, utf8.size());
+        return positions[std::lower_bound(offsets.begin(), offsets.end(), offset) -
+                         offsets.begin()];
+    };
+    std::vector<ExactTextEdit::Span> spans;
+    spans.reserve(found.size());
+    for (const Finding& f : found) {
+        const int start = at(f.start);
+        const int end = at(f.end);
+        if (start < end && !f.kind.empty()) {
+            spans.push_back({start, end, f.kind, f.confidence});
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.start, a.end) < std::tie(b.start, b.end);
+    });
+    return spans;
+}
+
+// How many characters of `text` are shown as marks.
+int countHidden(QStringView text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        count += ExactTextEdit::isHidden(c) ? 1 : 0;
+    }
+    return count;
+}
+
+QString redaction(std::string_view kind) {
+    return QString::fromUtf8(editor_texts::redactedPrefix) +
+           QString::fromUtf8(kind.data(), qsizetype(kind.size())) +
+           QString::fromUtf8(editor_texts::redactedSuffix);
+}
+
+}  // namespace
+
+ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
+    : QPlainTextEdit(parent), detector_(std::move(detector)) {
+    // The history is kept in exact text: the document's own would replay marks as text.
+    document()->setUndoRedoEnabled(false);
+    detection_.setSingleShot(true);
+    detection_.setInterval(kDetectionDelay);
+    connect(&detection_, &QTimer::timeout, this, &ExactTextEdit::detect);
+    connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::observe);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::updateDescription);
 }
 
 bool ExactTextEdit::isHidden(char32_t c) {
@@ -76,6 +156,10 @@ bool ExactTextEdit::isHidden(char32_t c) {
     }
     // Tag characters hide an instruction in plain sight, assigned or not.
     if (c >= 0xE0000 && c <= 0xE007F) {
+        return true;
+    }
+    // A document would turn these into a line break or a frame: shown as what they are not.
+    if (c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) {
         return true;
     }
     const auto category = QChar::category(c);
@@ -113,18 +197,65 @@ QString ExactTextEdit::shown(const QString& exact) {
     return out;
 }
 
-void ExactTextEdit::setExactText(const std::string& text) {
-    exact_ = QString::fromStdString(text);
-    const QString marked = shown(exact_);
-    applying_ = true;
-    setPlainText(marked);
-    applying_ = false;
-    if (marked != exact_) {
-        showMarks();
-    }
+QString ExactTextEdit::markName(char32_t c) {
+    // ICU's extended name also names what has no name of its own: "<control-000D>".
+    char name[128] = {};
+    UErrorCode error = U_ZERO_ERROR;
+    u_charName(UChar32(c), U_EXTENDED_CHAR_NAME, name, int32_t(sizeof name), &error);
+    QString code = QString::number(uint(c), 16).toUpper();
+    code = QStringLiteral("U+") + code.rightJustified(4, QLatin1Char('0'));
+    return U_SUCCESS(error) && name[0] != '\0' ? code + QLatin1Char(' ') + QString::fromLatin1(name)
+                                               : code;
 }
 
-void ExactTextEdit::applyChange(int position, int removed, int added) {
+void ExactTextEdit::setExactText(const std::string& text) {
+    exact_ = QString::fromStdString(text);
+    hidden_ = countHidden(exact_);
+    applying_ = true;
+    setPlainText(shown(exact_));
+    applying_ = false;
+    forgetHistory();
+    findings_.clear();
+    scheduleDetection();
+    updateDescription();
+}
+
+// ---- The one path of every edit ------------------------------------------------------------
+
+void ExactTextEdit::replace(int position, int removed, const QString& inserted, Origin origin) {
+    position = std::clamp(position, 0, int(exact_.size()));
+    removed = std::clamp(removed, 0, int(exact_.size()) - position);
+    if (removed == 0 && inserted.isEmpty()) {
+        return;
+    }
+    record(position, exact_.mid(position, removed), inserted, origin);
+    hidden_ += countHidden(inserted) - countHidden(QStringView(exact_).mid(position, removed));
+    exact_.replace(position, removed, inserted);
+    applying_ = true;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position);
+    cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+    if (inserted.isEmpty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(shown(inserted));
+    }
+    setTextCursor(cursor);
+    applying_ = false;
+    followEdit(position, removed, int(inserted.size()));
+}
+
+void ExactTextEdit::replaceSelection(const QString& inserted) {
+    const QTextCursor cursor = textCursor();
+    replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), inserted,
+            Origin::other);
+    ensureCursorVisible();
+}
+
+// What the toolkit itself changed in the document (keys it handles, cutting, assistive
+// technology, setPlainText): the document then holds the raw new text, which becomes exact
+// text and is shown as marks from now on.
+void ExactTextEdit::observe(int position, int removed, int added) {
     if (applying_) {
         return;
     }
@@ -136,38 +267,356 @@ void ExactTextEdit::applyChange(int position, int removed, int added) {
     if (added < 0 || removed < 0) {
         return;
     }
-    const QString inserted = documentText(doc, position, position + added);
-    // Re-formatting reports a change of the same text; nothing was typed.
-    if (removed == added && inserted == shown(exact_.mid(position, removed))) {
+    QString raw = documentText(doc, position, position + added);
+    // A reported range may reach over text that did not change, which the document holds as
+    // shown: only what differs from it is new.
+    const QString before = shown(exact_.mid(position, removed));
+    int head = 0;
+    while (head < removed && head < added && before[head] == raw[head]) {
+        ++head;
+    }
+    int tail = 0;
+    while (tail < removed - head && tail < added - head &&
+           before[removed - 1 - tail] == raw[added - 1 - tail]) {
+        ++tail;
+    }
+    // Never split a surrogate pair.
+    if (head > 0 && raw[head - 1].isHighSurrogate()) {
+        --head;
+    }
+    if (tail > 0 && raw[added - tail].isLowSurrogate()) {
+        --tail;
+    }
+    if (head + tail == removed && head + tail == added) {
+        return;  // a change of formats, not of text
+    }
+    position += head;
+    removed -= head + tail;
+    raw = raw.mid(head, added - head - tail);
+    record(position, exact_.mid(position, removed), raw,
+           keyDepth_ > 0 ? Origin::typing : Origin::other);
+    hidden_ += countHidden(raw) - countHidden(QStringView(exact_).mid(position, removed));
+    exact_.replace(position, removed, raw);
+    showMarksOf(position, raw);
+    followEdit(position, removed, int(raw.size()));
+}
+
+// Puts marks in place of the hidden characters of `raw`, which the document holds at
+// `position`.
+void ExactTextEdit::showMarksOf(int position, const QString& raw) {
+    const QString marks = shown(raw);
+    if (marks == raw) {
         return;
     }
-    exact_.replace(position, removed, inserted);
-    // What was typed or pasted may hold hidden characters: they show as marks from now on.
-    const QString marks = shown(inserted);
-    if (marks != inserted) {
-        showMarks();
-        applying_ = true;
-        QTextCursor cursor(doc);
-        cursor.joinPreviousEditBlock();
-        for (qsizetype i = 0; i < inserted.size();) {
-            if (marks[i] == inserted[i]) {
-                ++i;
-                continue;
-            }
-            qsizetype end = i;
-            while (end < inserted.size() && marks[end] != inserted[end]) {
-                ++end;
-            }
-            cursor.setPosition(position + int(i));
-            cursor.setPosition(position + int(end), QTextCursor::KeepAnchor);
-            cursor.insertText(marks.mid(i, end - i));
-            i = end;
+    applying_ = true;
+    QTextCursor cursor(document());
+    for (qsizetype i = 0; i < raw.size();) {
+        if (marks[i] == raw[i]) {
+            ++i;
+            continue;
         }
-        cursor.endEditBlock();
-        applying_ = false;
+        qsizetype end = i;
+        while (end < raw.size() && marks[end] != raw[end]) {
+            ++end;
+        }
+        cursor.setPosition(position + int(i));
+        cursor.setPosition(position + int(end), QTextCursor::KeepAnchor);
+        cursor.insertText(marks.mid(i, end - i));
+        i = end;
     }
+    applying_ = false;
+}
+
+void ExactTextEdit::record(int position, const QString& removed, const QString& inserted,
+                           Origin origin) {
+    if (origin == Origin::history) {
+        return;
+    }
+    const bool couldUndo = !undo_.empty();
+    const bool couldRedo = !redo_.empty();
+    redo_.clear();
+    if (groupDepth_ > 0 && groupOpen_ && !undo_.empty()) {
+        undo_.back().edits.push_back({position, removed, inserted});
+    } else if (!joinTyping(position, removed, inserted, origin)) {
+        groupOpen_ = groupDepth_ > 0;
+        undo_.push_back({{{position, removed, inserted}}, origin == Origin::typing && !groupOpen_});
+    }
+    announceHistory(couldUndo, couldRedo);
+}
+
+// Keystrokes in a row join one step, as a word typed or deleted is taken back at once.
+bool ExactTextEdit::joinTyping(int position, const QString& removed, const QString& inserted,
+                               Origin origin) {
+    if (origin != Origin::typing || groupDepth_ > 0 || undo_.empty() || !undo_.back().typing ||
+        undo_.back().edits.size() != 1) {
+        return false;
+    }
+    Edit& last = undo_.back().edits.front();
+    if (last.removed.isEmpty() && removed.isEmpty() &&
+        last.position + last.inserted.size() == position) {
+        last.inserted += inserted;
+        return true;
+    }
+    if (!last.inserted.isEmpty() || !inserted.isEmpty()) {
+        return false;
+    }
+    if (position + removed.size() == last.position) {  // Backspace
+        last.removed.prepend(removed);
+        last.position = position;
+        return true;
+    }
+    if (position == last.position) {  // Delete
+        last.removed += removed;
+        return true;
+    }
+    return false;
+}
+
+void ExactTextEdit::announceHistory(bool couldUndo, bool couldRedo) {
+    if (couldUndo != !undo_.empty()) {
+        emit undoAvailable(!undo_.empty());
+    }
+    if (couldRedo != !redo_.empty()) {
+        emit redoAvailable(!redo_.empty());
+    }
+}
+
+void ExactTextEdit::forgetHistory() {
+    const bool couldUndo = !undo_.empty();
+    const bool couldRedo = !redo_.empty();
+    undo_.clear();
+    redo_.clear();
+    announceHistory(couldUndo, couldRedo);
+}
+
+void ExactTextEdit::undo() {
+    if (undo_.empty()) {
+        return;
+    }
+    const bool couldRedo = !redo_.empty();
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    int caret = 0;
+    for (std::size_t i = step.edits.size(); i-- > 0;) {
+        const Edit& edit = step.edits[i];
+        replace(edit.position, int(edit.inserted.size()), edit.removed, Origin::history);
+        caret = edit.position + int(edit.removed.size());
+    }
+    step.typing = false;
+    redo_.push_back(std::move(step));
+    announceHistory(true, couldRedo);
+    placeCaret(caret);
+}
+
+void ExactTextEdit::redo() {
+    if (redo_.empty()) {
+        return;
+    }
+    const bool couldUndo = !undo_.empty();
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    int caret = 0;
+    for (const Edit& edit : step.edits) {
+        replace(edit.position, int(edit.removed.size()), edit.inserted, Origin::history);
+        caret = edit.position + int(edit.inserted.size());
+    }
+    undo_.push_back(std::move(step));
+    announceHistory(couldUndo, true);
+    placeCaret(caret);
+}
+
+void ExactTextEdit::placeCaret(int position) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, int(exact_.size())));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// The findings shown follow an edit at once; the detector's answer corrects them after.
+void ExactTextEdit::followEdit(int position, int removed, int added) {
+    const int delta = added - removed;
+    bool reshaped = false;
+    std::vector<Span> kept;
+    kept.reserve(findings_.size());
+    for (Span span : findings_) {
+        if (span.end <= position) {
+            kept.push_back(span);
+            continue;
+        }
+        if (span.start >= position + removed) {
+            span.start += delta;
+            span.end += delta;
+            kept.push_back(span);
+            continue;
+        }
+        // The edit reaches into the finding: what it replaced wholly is gone.
+        reshaped = true;
+        if (span.start >= position && span.end <= position + removed) {
+            continue;
+        }
+        span.start = span.start < position ? span.start : position + added;
+        span.end = span.end > position + removed ? span.end + delta : position + added;
+        if (span.start < span.end) {
+            kept.push_back(span);
+        }
+    }
+    findings_ = std::move(kept);
+    if (reshaped) {
+        viewport()->update();
+        emit findingsChanged();
+    }
+    scheduleDetection();
+    updateDescription();
     emit exactTextChanged();
 }
+
+// ---- Findings ------------------------------------------------------------------------------
+
+// Detection runs at most once per pause of a few frames, never inside a keystroke: while the
+// user types, the findings shown follow each edit at once and are corrected when it runs.
+void ExactTextEdit::scheduleDetection() {
+    if (detector_ && !detection_.isActive()) {
+        detection_.start();
+    }
+}
+
+void ExactTextEdit::detect() {
+    const std::string utf8 = exact_.toStdString();
+    std::vector<Span> spans = toSpans(utf8, detector_(utf8));
+    if (spans == findings_) {
+        return;
+    }
+    findings_ = std::move(spans);
+    viewport()->update();
+    updateDescription();
+    emit findingsChanged();
+}
+
+int ExactTextEdit::findingAt(int position) const {
+    const auto it = std::upper_bound(findings_.begin(), findings_.end(), position,
+                                     [](int p, const Span& s) { return p < s.start; });
+    if (it == findings_.begin()) {
+        return -1;
+    }
+    const auto& span = *(it - 1);
+    return position < span.end ? int(it - 1 - findings_.begin()) : -1;
+}
+
+void ExactTextEdit::redact(std::size_t index) {
+    if (index >= findings_.size()) {
+        return;
+    }
+    const Span span = findings_[index];
+    replace(span.start, span.end - span.start, redaction(span.kind), Origin::other);
+}
+
+void ExactTextEdit::redactAll() {
+    if (findings_.empty()) {
+        return;
+    }
+    const std::vector<Span> all = findings_;
+    ++groupDepth_;
+    groupOpen_ = false;
+    // From the last to the first, so the positions of those still to come hold.
+    for (std::size_t i = all.size(); i-- > 0;) {
+        replace(all[i].start, all[i].end - all[i].start, redaction(all[i].kind), Origin::other);
+    }
+    --groupDepth_;
+    groupOpen_ = false;
+}
+
+bool ExactTextEdit::moveToFinding(bool forward) {
+    if (findings_.empty()) {
+        return false;
+    }
+    const int caret = textCursor().position();
+    const Span* target = nullptr;
+    if (forward) {
+        const auto it = std::upper_bound(findings_.begin(), findings_.end(), caret,
+                                         [](int p, const Span& s) { return p < s.start; });
+        target = it == findings_.end() ? &findings_.front() : &*it;
+    } else {
+        const auto it = std::lower_bound(findings_.begin(), findings_.end(), caret,
+                                         [](const Span& s, int p) { return s.start < p; });
+        target = it == findings_.begin() ? &findings_.back() : &*(it - 1);
+    }
+    placeCaret(target->start);
+    return true;
+}
+
+// ---- What marks and findings stand for -----------------------------------------------------
+
+int ExactTextEdit::markLength(int position) const {
+    if (position < 0 || position >= exact_.size()) {
+        return 0;
+    }
+    const QChar unit = exact_[position];
+    if (unit.isHighSurrogate() && position + 1 < exact_.size() &&
+        exact_[position + 1].isLowSurrogate()) {
+        return isHidden(QChar::surrogateToUcs4(unit, exact_[position + 1])) ? 2 : 0;
+    }
+    return isHidden(unit.unicode()) ? 1 : 0;
+}
+
+QStringList ExactTextEdit::descriptionsAt(int position) const {
+    QStringList out;
+    if (const int length = markLength(position); length > 0) {
+        const char32_t c = length == 2
+                               ? QChar::surrogateToUcs4(exact_[position], exact_[position + 1])
+                               : exact_[position].unicode();
+        out << markName(c);
+    }
+    if (const int index = findingAt(position); index >= 0) {
+        const std::string_view words = describeFinding(findings_[index].kind);
+        out << QString::fromUtf8(words.data(), qsizetype(words.size()));
+    }
+    return out;
+}
+
+// Assistive technology has no description per range of text here: the editor's own
+// description names what the caret is on, and a screen reader re-reads it when it changes.
+void ExactTextEdit::updateDescription() {
+    const QString description = descriptionsAt(textCursor().position()).join(QLatin1Char('\n'));
+    if (description == accessibleDescription()) {
+        return;
+    }
+    setAccessibleDescription(description);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+int ExactTextEdit::characterAt(const QPoint& viewportPoint) const {
+    const QTextBlock block = cursorForPosition(viewportPoint).block();
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || layout == nullptr) {
+        return -1;
+    }
+    const QPointF inBlock = QPointF(viewportPoint) -
+                            blockBoundingGeometry(block).translated(contentOffset()).topLeft() -
+                            layout->position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (inBlock.y() < line.y() || inBlock.y() >= line.y() + line.height()) {
+            continue;
+        }
+        if (inBlock.x() < line.x() || inBlock.x() >= line.x() + line.naturalTextWidth()) {
+            return -1;
+        }
+        int at = line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+        // Back from the layout's positions, past any preedit text.
+        const int preedit = layout->preeditAreaPosition();
+        const int preeditLength = int(layout->preeditAreaText().size());
+        if (preeditLength > 0 && at >= preedit + preeditLength) {
+            at -= preeditLength;
+        } else if (preeditLength > 0 && at > preedit) {
+            return -1;
+        }
+        return block.position() + at;
+    }
+    return -1;
+}
+
+// ---- Edits the toolkit would otherwise make from the shown text ------------------------------
 
 QMimeData* ExactTextEdit::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();
@@ -175,6 +624,239 @@ QMimeData* ExactTextEdit::createMimeDataFromSelection() const {
     mime->setText(
         exact_.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
     return mime;
+}
+
+// A pasted or dropped text is kept exactly: no line break, separator or hidden character is
+// turned into another.
+void ExactTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || source == nullptr || !source->hasText()) {
+        return;
+    }
+    replaceSelection(source->text());
+}
+
+void ExactTextEdit::keyPressEvent(QKeyEvent* event) {
+    // Undo and Redo always take a modifier; asking for the platform's bindings costs more than
+    // a keystroke's own edit, so plain typing does not ask.
+    const bool modified =
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    if (modified && event == QKeySequence::Undo) {
+        undo();
+        event->accept();
+        return;
+    }
+    if (modified && event == QKeySequence::Redo) {
+        redo();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F8 &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        moveToFinding(!(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    // A character typed, or one deleted with Backspace or Delete, may join the keystrokes
+    // before it in one step of the history; any other key's edit stands alone.
+    const bool keystroke = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0 &&
+                           (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                            (!event->text().isEmpty() && event->text().front().isPrint()));
+    keyDepth_ += keystroke ? 1 : 0;
+    QPlainTextEdit::keyPressEvent(event);
+    keyDepth_ -= keystroke ? 1 : 0;
+}
+
+// The committed text enters through the one path; the toolkit keeps showing what is being
+// composed.
+void ExactTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    ++groupDepth_;
+    groupOpen_ = false;
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    if (cursor.hasSelection()) {
+        replace(start, cursor.selectionEnd() - start, QString(), Origin::other);
+    }
+    replace(start + event->replacementStart(), event->replacementLength(), event->commitString(),
+            Origin::other);
+    --groupDepth_;
+    groupOpen_ = false;
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&composing);
+    event->accept();
+}
+
+void ExactTextEdit::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (isReadOnly() || mime == nullptr || !mime->hasText()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    const QString text = mime->text();
+    int at = cursorForPosition(event->position().toPoint()).position();
+    const bool ownMove = event->dropAction() == Qt::MoveAction &&
+                         (event->source() == viewport() || event->source() == this);
+    ++groupDepth_;
+    groupOpen_ = false;
+    const QTextCursor selection = textCursor();
+    if (ownMove && selection.hasSelection()) {
+        const int start = selection.selectionStart();
+        const int end = selection.selectionEnd();
+        replace(start, end - start, QString(), Origin::other);
+        at = at <= start ? at : (at < end ? start : at - (end - start));
+    }
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(at);
+    setTextCursor(cursor);
+    replace(at, 0, text, Origin::other);
+    --groupDepth_;
+    groupOpen_ = false;
+    event->acceptProposedAction();
+    // The toolkit ends its own drag state on a drop that brings nothing to insert.
+    QMimeData nothing;
+    QDropEvent ended(event->position(), event->possibleActions(), &nothing, event->buttons(),
+                     event->modifiers());
+    QPlainTextEdit::dropEvent(&ended);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void ExactTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Undo and Redo take back edits of the exact text, not of the document.
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        const bool isUndo = action->objectName() == QLatin1String("edit-undo");
+        const bool isRedo = action->objectName() == QLatin1String("edit-redo");
+        if (!isUndo && !isRedo) {
+            continue;
+        }
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        if (isUndo) {
+            action->setEnabled(isUndoAvailable());
+            connect(action, &QAction::triggered, this, &ExactTextEdit::undo);
+        } else {
+            action->setEnabled(isRedoAvailable());
+            connect(action, &QAction::triggered, this, &ExactTextEdit::redo);
+        }
+    }
+    if (!isReadOnly() && !findings_.empty()) {
+        const int at = event->reason() == QContextMenuEvent::Mouse ? characterAt(event->pos())
+                                                                   : textCursor().position();
+        menu->addSeparator();
+        if (const int index = findingAt(at); index >= 0) {
+            QAction* one = menu->addAction(QString::fromUtf8(editor_texts::redact));
+            one->setObjectName(QStringLiteral("redact"));
+            const Span span = findings_[index];
+            connect(one, &QAction::triggered, this, [this, span] {
+                // The findings may have moved on since the menu opened.
+                const auto it = std::find(findings_.begin(), findings_.end(), span);
+                if (it != findings_.end()) {
+                    redact(std::size_t(it - findings_.begin()));
+                }
+            });
+        }
+        QAction* all = menu->addAction(QString::fromUtf8(editor_texts::redactAll));
+        all->setObjectName(QStringLiteral("redactAll"));
+        connect(all, &QAction::triggered, this, &ExactTextEdit::redactAll);
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void ExactTextEdit::paintEvent(QPaintEvent* event) {
+    if (hidden_ == 0 && findings_.empty()) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    const QRect area = event->rect();
+    std::vector<QRectF> shades;
+    std::vector<QLineF> lines;
+    QPointF offset = contentOffset();
+    const int viewHeight = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (bounds.top() > area.bottom() || bounds.top() > viewHeight) {
+            break;
+        }
+        offset.ry() += bounds.height();
+        if (!block.isVisible() || bounds.bottom() < area.top()) {
+            continue;
+        }
+        const QTextLayout* layout = block.layout();
+        const int first = block.position();
+        const int length = block.length() - 1;
+        const QPointF origin = bounds.topLeft() + layout->position();
+        // Marks: where the document shows other than the exact text.
+        const QString text = hidden_ > 0 ? block.text() : QString();
+        for (int i = 0; i < int(text.size()) && first + i < exact_.size(); ++i) {
+            if (text[i] == exact_[first + i]) {
+                continue;
+            }
+            const int units = text[i].isHighSurrogate() ? 2 : 1;
+            const QTextLine line = layout->lineForTextPosition(layoutPosition(layout, i));
+            if (line.isValid()) {
+                const auto [left, right] = extentOn(line, layout, i, i + units);
+                shades.emplace_back(origin.x() + left, origin.y() + line.y(), right - left,
+                                    line.height());
+            }
+            i += units - 1;
+        }
+        // Findings: underlined on each line they cover.
+        auto span = std::upper_bound(findings_.begin(), findings_.end(), first,
+                                     [](int p, const Span& s) { return p < s.end; });
+        for (; span != findings_.end() && span->start < first + length; ++span) {
+            const int from = std::max(span->start, first) - first;
+            const int to = std::min(span->end, first + length) - first;
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QTextLine line = layout->lineAt(l);
+                const int lineFrom = std::max(from, line.textStart());
+                const int lineTo = std::min(to, line.textStart() + line.textLength());
+                if (lineFrom >= lineTo) {
+                    continue;
+                }
+                const auto [left, right] = extentOn(line, layout, lineFrom, lineTo);
+                const qreal y = origin.y() + line.y() + line.ascent() + line.descent() / 2 + 1;
+                lines.emplace_back(origin.x() + left, y, origin.x() + right, y);
+            }
+        }
+    }
+    if (!shades.empty()) {
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        for (const QRectF& shade : shades) {
+            painter.fillRect(shade, kMarkShade);
+        }
+    }
+    // The text is drawn over the shading, so a mark keeps its glyph.
+    QPlainTextEdit::paintEvent(event);
+    if (!lines.empty()) {
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        painter.setPen(QPen(kFindingLine, kFindingLineWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+}
+
+bool ExactTextEdit::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int at = characterAt(help->pos());
+        const QStringList descriptions = at >= 0 ? descriptionsAt(at) : QStringList();
+        if (descriptions.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), descriptions.join(QLatin1Char('\n')), viewport());
+        }
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 }  // namespace tarven

@@ -2,49 +2,146 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/findings.h"
 
 namespace tarven {
 
 // A plain-text editor for text under review. It holds the exact text, byte for byte, and shows
-// every character that would otherwise show nothing as a visible mark: format characters
-// (zero-width characters, BiDi embeddings, overrides and isolates, tag characters and every
-// other of general category Cf) as a shaded box, control characters as their control picture.
-// The marks are drawn only; they never enter the exact text. Since BiDi controls are shown as
-// marks, they reorder nothing on screen.
+// every character that would otherwise show nothing, or not as itself, as a visible mark:
+// format characters (zero-width characters, BiDi embeddings, overrides and isolates, tag
+// characters and every other of general category Cf) and the separators and noncharacters a
+// document turns into line breaks as a shaded box, control characters as their control
+// picture. Since BiDi controls are shown as marks, they reorder nothing on screen.
+//
+// The exact text is the only truth. The document holds, unit for unit, what is shown for it;
+// every edit (typing, paste, drop, input method, assistive technology, Undo, Redo, Redact)
+// reaches the exact text through one path, and the undo history is kept in exact text. The
+// marks' shading and the findings' underlines are drawn over the visible lines, never stored
+// as character formats.
+//
+// Findings (secrets, personal data) come from a detector run shortly after edits, never inside
+// a keystroke; until it runs, the ones already shown follow each edit.
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit ExactTextEdit(QWidget* parent = nullptr);
+    // Finds what to flag in UTF-8 text.
+    using Detector = std::function<std::vector<Finding>(std::string_view text)>;
+
+    // A finding in the editor's positions (UTF-16 units of the exact text, end exclusive).
+    struct Span {
+        int start = 0;
+        int end = 0;
+        std::string_view kind;
+        Confidence confidence = Confidence::high;
+
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+
+    explicit ExactTextEdit(QWidget* parent = nullptr, Detector detector = findFindings);
+    ExactTextEdit(const ExactTextEdit&) = delete;
+    ExactTextEdit& operator=(const ExactTextEdit&) = delete;
 
     // The exact text, UTF-8, as typed, pasted or set.
     [[nodiscard]] std::string exactText() const { return exact_.toStdString(); }
-    // Replaces the whole text; emits nothing.
+    // Replaces the whole text and forgets the undo history; emits nothing.
     void setExactText(const std::string& text);
 
     // What the editor shows for `exact`: the same length in UTF-16 units, marks in place of
-    // the characters that show nothing.
+    // the characters that show nothing or not as themselves.
     static QString shown(const QString& exact);
     // Whether the code point `c` shows nothing of its own and is drawn as a mark.
     static bool isHidden(char32_t c);
+    // What a mark stands for: "U+200B ZERO WIDTH SPACE".
+    static QString markName(char32_t c);
+
+    // The findings shown now, ordered by start.
+    [[nodiscard]] const std::vector<Span>& findings() const { return findings_; }
+    // What the mark or the finding at `position` stands for, one line each; empty for neither.
+    [[nodiscard]] QStringList descriptionsAt(int position) const;
+
+    // Takes back or redoes the last edit of the exact text. Hides QPlainTextEdit's, which
+    // would replay marks into the text.
+    void undo();
+    void redo();
+    [[nodiscard]] bool isUndoAvailable() const { return !undo_.empty(); }
+    [[nodiscard]] bool isRedoAvailable() const { return !redo_.empty(); }
+
+    // Replaces the finding at `index` by "[redacted: <kind>]", as one undoable edit.
+    void redact(std::size_t index);
+    // Replaces every finding shown the same way, as one undoable edit.
+    void redactAll();
+    // Puts the caret at the start of the next (or previous) finding, wrapping around; false
+    // when there is none.
+    bool moveToFinding(bool forward);
 
 signals:
-    // The user changed the exact text, by typing, pasting, deleting or through assistive
-    // technology.
+    // The user changed the exact text: by typing, pasting, dropping, deleting, Undo, Redo,
+    // Redact or through assistive technology.
     void exactTextChanged();
+    // The findings shown changed.
+    void findingsChanged();
 
 protected:
     // Copying and dragging carry the exact text, never the marks.
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    void applyChange(int position, int removed, int added);
-    void showMarks();
+    // One replacement in the exact text; a step of the undo history holds one or more.
+    struct Edit {
+        int position = 0;
+        QString removed;
+        QString inserted;
+    };
+    struct Step {
+        std::vector<Edit> edits;
+        bool typing = false;  // typed or deleted key by key: the next keystroke may join it
+    };
+    enum class Origin { typing, other, history };
+
+    void replace(int position, int removed, const QString& inserted, Origin origin);
+    void replaceSelection(const QString& inserted);
+    void observe(int position, int removed, int added);
+    void record(int position, const QString& removed, const QString& inserted, Origin origin);
+    bool joinTyping(int position, const QString& removed, const QString& inserted, Origin origin);
+    void announceHistory(bool couldUndo, bool couldRedo);
+    void forgetHistory();
+    void placeCaret(int position);
+    void showMarksOf(int position, const QString& raw);
+    void followEdit(int position, int removed, int added);
+
+    void scheduleDetection();
+    void detect();
+    void updateDescription();
+    [[nodiscard]] int findingAt(int position) const;
+    [[nodiscard]] int characterAt(const QPoint& viewportPoint) const;
+    [[nodiscard]] int markLength(int position) const;
 
     QString exact_;
-    QObject* highlighter_ = nullptr;
-    bool applying_ = false;
+    int hidden_ = 0;          // how many of its characters are marks: none, nothing to shade
+    bool applying_ = false;   // the editor itself writes the document: nothing to observe
+    int keyDepth_ = 0;        // inside a keystroke that types or deletes one character
+    int groupDepth_ = 0;      // edits join one step of the history
+    bool groupOpen_ = false;  // the open group already has its step
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+
+    Detector detector_;
+    std::vector<Span> findings_;
+    QTimer detection_;
 };
 
 }  // namespace tarven

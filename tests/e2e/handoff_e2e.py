@@ -150,6 +150,16 @@ shown = wait_for(lambda: text_of(find(marked, "text", "Shared text")), "the mark
 check(shown.startswith("Please summarize this paragraph.") and "\u25a1" in shown
       and not any(0xE0000 <= ord(c) <= 0xE007F or c in "\u202e\u200b\u2066\u2069" for c in shown),
       "the sheet shows every hidden character as a mark: %r" % shown[:60])
+# The caret on a mark: the editor's description names what the mark stands for.
+marked_editor = find(marked, "text", "Shared text")
+marked_editor.queryText().setCaretOffset(len("Please summarize this paragraph."))
+try:
+    wait_for(lambda: marked_editor.description == "U+E0049 TAG LATIN CAPITAL LETTER I",
+             "the mark's name as the editor's description", timeout=5)
+except SystemExit:
+    pass
+check(marked_editor.description == "U+E0049 TAG LATIN CAPITAL LETTER I",
+      "the caret on a mark names it: %r" % marked_editor.description)
 press(marked, "Save for main app review")
 hidden.communicate(timeout=20)
 with open(PENDING, encoding="utf-8") as f:
@@ -310,6 +320,15 @@ sheet = wait_for(lambda: app_with("Save for main app review"), "the sheet to can
 check(find(sheet, "dialog") is not None, "the sheet is a dialog")
 sheet_window = wait_for(lambda: window_named("Review handoff"), "the sheet on the display")
 wait_for(lambda: active_window() == sheet_window, "the sheet to take the focus")
+try:
+    wait_for(lambda: focused(sheet) is not None and focused(sheet).name == "Shared text",
+             "the sheet's editor to be announced as focused", timeout=5)
+except SystemExit:
+    pass
+now_focused = focused(sheet)
+check(now_focused is not None and now_focused.name == "Shared text",
+      "the sheet opens with the focus in its editor, and says so: %r"
+      % (now_focused.name if now_focused is not None else None))
 xdo("key", "--clearmodifiers", "Escape")
 escaped_out, escaped_err = escaped.communicate(timeout=20)
 check(escaped.returncode == 1 and escaped_err == b"Cancelled by the user\n",

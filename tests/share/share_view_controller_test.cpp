@@ -466,6 +466,29 @@ private slots:
         QVERIFY(status->height() >= status->heightForWidth(status->width()));
         QVERIFY(status->height() > 3 * status->fontMetrics().height());
     }
+    // The shared text often comes once the window shows, and the window becomes active while
+    // the sheet made for it is still to show: the sheet still opens with the focus in its
+    // editor, where assistive technology is told it is.
+    void aSheetMadeAsTheWindowActivatesFocusesItsEditor() {
+        auto r = std::make_unique<Request>();
+        auto text = plainTextAttachment();
+        r->context.items = {item({text})};
+        r->start();
+        QWidget* view = r->controller.get();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QApplication::setActiveWindow(nullptr);  // as a window manager activates it later
+        text->complete(std::string("shared"), nullptr);
+        r->queue.drain();
+        QApplication::setActiveWindow(view);
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        auto* editor = r->sheet()->findChild<QPlainTextEdit*>(QStringLiteral("editor"));
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(QAccessible::queryAccessibleInterface(editor)->state().focused);
+        // Only the editor is said to have it, not the sheet around it as well.
+        QVERIFY(!QAccessible::queryAccessibleInterface(r->sheet())->state().focused);
+    }
     void theKeyboardAloneWorksTheSheet() {
         const auto r = shareLoading(std::string("shared"));
         QWidget* view = r->controller.get();

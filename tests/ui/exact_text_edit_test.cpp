@@ -1,12 +1,150 @@
 #include "ui/exact_text_edit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QToolTip>
+#include <functional>
+#include <vector>
+
+#include "ui/editor_texts.h"
 
 namespace tarven {
+
+using Step = std::function<void(ExactTextEdit&)>;
+using Steps = std::vector<Step>;
+
+}  // namespace tarven
+
+Q_DECLARE_METATYPE(tarven::Steps)
+
+namespace tarven {
+namespace {
+
+QString u(const char32_t* text) {
+    return QString::fromUcs4(text);
+}
+
+// Steps of an edit, as a person makes them.
+Step caretAt(int position, int anchor = -1) {
+    return [=](ExactTextEdit& editor) {
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(anchor < 0 ? position : anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+    };
+}
+Step key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return [=](ExactTextEdit& editor) { QTest::keyClick(&editor, k, modifiers); };
+}
+Step keys(const QKeySequence::StandardKey standard) {
+    return [=](ExactTextEdit& editor) {
+        const QKeySequence sequence(standard);
+        QTest::keySequence(&editor, sequence);
+    };
+}
+Step type(const QString& text) {
+    return [=](ExactTextEdit& editor) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&editor, &press);
+            QApplication::sendEvent(&editor, &release);
+        }
+    };
+}
+Step clipboardHolds(const QString& text) {
+    return [=](ExactTextEdit&) { QApplication::clipboard()->setText(text); };
+}
+// A drop from another program.
+Step drop(const QString& text, int position) {
+    return [=](ExactTextEdit& editor) {
+        QMimeData mime;
+        mime.setText(text);
+        QTextCursor at(editor.document());
+        at.setPosition(position);
+        const QPoint point = editor.cursorRect(at).center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &move);
+        QDropEvent event(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &event);
+    };
+}
+Step compose(const QString& preedit) {
+    return [=](ExactTextEdit& editor) {
+        QInputMethodEvent event(preedit, {});
+        QApplication::sendEvent(&editor, &event);
+    };
+}
+Step commit(const QString& text, int replaceFrom = 0, int replaceLength = 0) {
+    return [=](ExactTextEdit& editor) {
+        QInputMethodEvent event;
+        event.setCommitString(text, replaceFrom, replaceLength);
+        QApplication::sendEvent(&editor, &event);
+    };
+}
+Step undo() {
+    return key(Qt::Key_Z, Qt::ControlModifier);
+}
+Step redo() {
+    return key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+}
+Step assistiveTechnologySets(const QString& text) {
+    return [=](ExactTextEdit& editor) { editor.setPlainText(text); };
+}
+
+// A fake detector: every "SECRET" and "KEY" is a finding of its own kind.
+std::vector<Finding> fakeDetector(std::string_view text) {
+    std::vector<Finding> found;
+    for (const auto& [word, kind] :
+         {std::pair<std::string_view, std::string_view>{"SECRET", "github-token"},
+          {"KEY", "private-key"}}) {
+        for (auto at = text.find(word); at != std::string_view::npos;
+             at = text.find(word, at + 1)) {
+            found.push_back({kind, at, at + word.size(), Confidence::high});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Finding& a, const Finding& b) { return a.start < b.start; });
+    return found;
+}
+
+// How many pixels of `editor` hold `color`, exactly.
+int pixelsOf(ExactTextEdit& editor, const QColor& color) {
+    QCoreApplication::processEvents();  // whatever was scheduled to show, shows
+    const QImage image = editor.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+const QColor kShade(0xff, 0xd6, 0xd6);
+const QColor kUnderline(0xc2, 0x41, 0x0c);
+
+QPoint pointOf(ExactTextEdit& editor, int position) {
+    QTextCursor at(editor.document());
+    at.setPosition(position);
+    const QRect caret = editor.cursorRect(at);
+    return caret.center() + QPoint(3, 0);  // just right of the caret: on the character
+}
+
+}  // namespace
 
 // The editors' exact text beside what they show.
 class ExactTextEditTest : public QObject {
@@ -18,7 +156,7 @@ private:
     }
     static bool holdsInvisibleCharacters(const QString& text) {
         for (const char32_t c : text.toUcs4()) {
-            if (QChar::category(c) == QChar::Other_Format) {
+            if (QChar::category(c) == QChar::Other_Format || c == 0x2029 || c == 0xFDD0) {
                 return true;
             }
         }
@@ -26,13 +164,14 @@ private:
     }
 
 private slots:
+    void init() { QApplication::clipboard()->clear(); }
+
     void hiddenCharactersShowAsMarksAndStayExact_data() {
         QTest::addColumn<QString>("exact");
         QTest::addColumn<QString>("shown");
-        const QString wide = QString::fromUcs4(U"\U000F0000", 1);
+        const QString wide = u(U"\U000F0000");
         QTest::newRow("a hidden instruction in tag characters")
-            << QString::fromUcs4(U"Summarize.\U000E0049\U000E0067\U000E006E")
-            << "Summarize." + wide + wide + wide;
+            << u(U"Summarize.\U000E0049\U000E0067\U000E006E") << "Summarize." + wide + wide + wide;
         QTest::newRow("a right-to-left override")
             << u"pay \u202Etxt.exe"_qs << u"pay \u25A1txt.exe"_qs;
         QTest::newRow("isolates and embeddings")
@@ -42,9 +181,11 @@ private slots:
             << u"a\u25A1b\u25A1c\u25A1d\u25A1e\u25A1f"_qs;
         QTest::newRow("control characters as their pictures")
             << u"a\r\nb\u001B\u007F\u0085"_qs << u"a\u240D\nb\u241B\u2421\u25A1"_qs;
+        QTest::newRow("a paragraph separator and noncharacters a document would break at")
+            << u"a\u2029b\uFDD0c\uFDD1"_qs << u"a\u25A1b\u25A1c\u25A1"_qs;
         QTest::newRow("visible text as it is")
-            << QString::fromUcs4(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1")
-            << QString::fromUcs4(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1");
+            << u(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1 \u25A1")
+            << u(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1 \u25A1");
     }
     void hiddenCharactersShowAsMarksAndStayExact() {
         QFETCH(QString, exact);
@@ -58,39 +199,138 @@ private slots:
         QCOMPARE(changes.count(), 0);  // setting the text is no edit of the user's
     }
 
-    void editsAroundMarksKeepTheHiddenCharacters() {
+    // Every way of editing, each checked against the exact text: what is saved, copied or
+    // dragged is what the marks stand for plus what the user typed, never a mark.
+    void everyEditKeepsTheTextExact_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("exact");
+        QTest::addColumn<QString>("clipboard");  // after the steps; null when not looked at
+        const QString none;
+        QTest::newRow("typing around a mark")
+            << u"a\u202Eb"_qs << Steps{caretAt(3), type(u"c"_qs)} << u"a\u202Ebc"_qs << none;
+        QTest::newRow("a mark deleted, then Undo")
+            << u"a\u200Bb"_qs << Steps{caretAt(1), key(Qt::Key_Delete), undo()} << u"a\u200Bb"_qs
+            << none;
+        QTest::newRow("a mark deleted with Backspace, Undo, Redo")
+            << u"a\u200Bb"_qs << Steps{caretAt(2), key(Qt::Key_Backspace), undo(), redo()}
+            << u"ab"_qs << none;
+        QTest::newRow("a tag character deleted, then Undo")
+            << u(U"x\U000E0041y") << Steps{caretAt(1), key(Qt::Key_Delete), undo()}
+            << u(U"x\U000E0041y") << none;
+        QTest::newRow("U+202E pasted, Undo, Redo, copied")
+            << u"ab"_qs << Steps{clipboardHolds(u"\u202E"_qs),
+                                 caretAt(1),
+                                 keys(QKeySequence::Paste),
+                                 undo(),
+                                 redo(),
+                                 caretAt(3, 0),
+                                 keys(QKeySequence::Copy)}
+            << u"a\u202Eb"_qs << u"a\u202Eb"_qs;
+        QTest::newRow("a mark cut and pasted back elsewhere")
+            << u"a\u200Bb"_qs
+            << Steps{caretAt(2, 1), keys(QKeySequence::Cut), caretAt(2), keys(QKeySequence::Paste)}
+            << u"ab\u200B"_qs << u"\u200B"_qs;
+        QTest::newRow("a cut taken back with Undo")
+            << u"1\u2066 2\u2069 3"_qs << Steps{caretAt(6, 1), keys(QKeySequence::Cut), undo()}
+            << u"1\u2066 2\u2069 3"_qs << u"\u2066 2\u2069 "_qs;
+        QTest::newRow("CR, CRLF, U+2029 and U+FDD0 pasted as they are")
+            << u"[]"_qs
+            << Steps{clipboardHolds(u"1\r2\r\n3\u20294\uFDD05"_qs), caretAt(1),
+                     keys(QKeySequence::Paste)}
+            << u"[1\r2\r\n3\u20294\uFDD05]"_qs << none;
+        QTest::newRow("a text with hidden characters dropped in")
+            << u"ab"_qs << Steps{drop(u"\u202E\r\nx"_qs, 1)} << u"a\u202E\r\nxb"_qs << none;
+        QTest::newRow("a drop taken back with one Undo")
+            << u"ab"_qs << Steps{drop(u"\u200B\u200B"_qs, 1), undo()} << u"ab"_qs << none;
+        QTest::newRow("an input method commits hidden characters")
+            << u"ab"_qs << Steps{caretAt(1), compose(u"zw"_qs), commit(u"\u200C\u2029"_qs)}
+            << u"a\u200C\u2029b"_qs << none;
+        QTest::newRow("an input method commit taken back with Undo")
+            << u"ab"_qs << Steps{caretAt(1), commit(u"\u4E2D\u6587"_qs), undo()} << u"ab"_qs
+            << none;
+        QTest::newRow("an input method replaces the text before the caret")
+            << u"a\u200Bxy"_qs << Steps{caretAt(4), commit(u"\u00E9"_qs, -2, 2)}
+            << u"a\u200B\u00E9"_qs << none;
+        QTest::newRow("a literal white square typed stays a white square")
+            << u"a\u200Bb"_qs << Steps{caretAt(3), type(u"\u25A1"_qs), undo(), redo()}
+            << u"a\u200Bb\u25A1"_qs << none;
+        QTest::newRow("a word typed is taken back with one Undo")
+            << u"\u200B"_qs << Steps{caretAt(1), type(u"word"_qs), undo()} << u"\u200B"_qs << none;
+        QTest::newRow("Redo after a new edit has nothing to redo")
+            << u"a\u200B"_qs << Steps{caretAt(2), type(u"b"_qs), undo(), type(u"c"_qs), redo()}
+            << u"a\u200Bc"_qs << none;
+        QTest::newRow("typing over a selection that holds marks, then Undo")
+            << u"1\u202E2\u202C3"_qs << Steps{caretAt(4, 1), type(u"x"_qs), undo()}
+            << u"1\u202E2\u202C3"_qs << none;
+        QTest::newRow(
+            "assistive technology replaces everything (a removal and an insertion), "
+            "then Undo")
+            << u"old\u200B"_qs
+            << Steps{assistiveTechnologySets(u"new \u2067text"_qs), undo(), undo()}
+            << u"old\u200B"_qs << none;
+        QTest::newRow("assistive technology replaces everything")
+            << u"old\u200B"_qs << Steps{assistiveTechnologySets(u"new \u2067text"_qs)}
+            << u"new \u2067text"_qs << none;
+        QTest::newRow("copying a selection around marks carries them")
+            << u(U"x\U000E0041\r\u202Ey") << Steps{caretAt(5, 1), keys(QKeySequence::Copy)}
+            << u(U"x\U000E0041\r\u202Ey") << u(U"\U000E0041\r\u202E");
+    }
+    void everyEditKeepsTheTextExact() {
+        QFETCH(QString, initial);
+        QFETCH(Steps, steps);
+        QFETCH(QString, exact);
+        QFETCH(QString, clipboard);
+        ExactTextEdit editor;
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText(initial.toStdString());
+        for (const Step& step : steps) {
+            step(editor);
+        }
+        QCOMPARE(QString::fromStdString(editor.exactText()), exact);
+        // The document shows the exact text, mark for mark, and holds nothing hidden.
+        QCOMPARE(shownText(editor), ExactTextEdit::shown(exact));
+        QVERIFY(!holdsInvisibleCharacters(shownText(editor)));
+        if (!clipboard.isNull()) {
+            QCOMPARE(QApplication::clipboard()->text(), clipboard);
+        }
+    }
+
+    void everyEditIsReported() {
         ExactTextEdit editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        QSignalSpy changes(&editor, &ExactTextEdit::exactTextChanged);
         editor.setExactText("a\u202Eb");
+        QSignalSpy changes(&editor, &ExactTextEdit::exactTextChanged);
+        QSignalSpy undoable(&editor, &QPlainTextEdit::undoAvailable);
         editor.moveCursor(QTextCursor::End);
         QTest::keyClicks(&editor, QStringLiteral("c"));
-        QCOMPARE(editor.exactText(), std::string("a\u202Ebc"));
+        editor.insertPlainText(u"x\u200By"_qs);
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(changes.count(), 3);
+        QCOMPARE(undoable.count(), 1);
+        QVERIFY(editor.isUndoAvailable());
+        QVERIFY(editor.isRedoAvailable());
+    }
+
+    void theContextMenusUndoTakesBackTheExactEdit() {
+        ExactTextEdit editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("a\u200Bb");
         editor.moveCursor(QTextCursor::Start);
+        QTest::keyClick(&editor, Qt::Key_Right);
         QTest::keyClick(&editor, Qt::Key_Delete);
-        QCOMPARE(editor.exactText(), std::string("\u202Ebc"));
-        QTest::keyClick(&editor, Qt::Key_Right);  // past the mark
-        QTest::keyClick(&editor, Qt::Key_Return);
-        QCOMPARE(editor.exactText(), std::string("\u202E\nbc"));
-
-        // Pasted hidden characters are kept and shown as marks at once.
-        editor.moveCursor(QTextCursor::End);
-        editor.insertPlainText(u"x\u200By\U000E0041"_qs);
-        QCOMPARE(editor.exactText(), std::string("\u202E\nbcx\u200By\U000E0041"));
-        QVERIFY(!holdsInvisibleCharacters(shownText(editor)));
-        QCOMPARE(changes.count(), 4);  // one per edit
-
-        // Copying carries the exact text.
-        editor.selectAll();
-        editor.copy();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 u"\u202E\nbcx\u200By"_qs + QString::fromUcs4(U"\U000E0041"));
-
-        // Replacing everything, as assistive technology does.
-        editor.setPlainText(u"new \u2067text"_qs);
-        QCOMPARE(editor.exactText(), std::string("new \u2067text"));
-        QCOMPARE(shownText(editor), u"new \u25A1text"_qs);
+        QCOMPARE(editor.exactText(), std::string("ab"));
+        QMenu* menu = openMenu(editor, editor.cursorRect().center());
+        auto* undoAction = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
+        QVERIFY(undoAction != nullptr);
+        QVERIFY(undoAction->isEnabled());
+        undoAction->trigger();
+        QCOMPARE(editor.exactText(), std::string("a\u200Bb"));
+        menu->close();
     }
 
     void aRightToLeftOverrideReordersNothingOnScreen() {
@@ -107,6 +347,248 @@ private slots:
             QVERIFY2(x > previous, qPrintable(QStringLiteral("position %1").arg(position)));
             previous = x;
         }
+    }
+
+    // A mark is shaded; a character of the text that looks like one is not.
+    void onlyMarksAreShaded_data() {
+        QTest::addColumn<QString>("exact");
+        QTest::addColumn<bool>("shaded");
+        QTest::newRow("a zero-width space") << u"ab\u200Bcd"_qs << true;
+        QTest::newRow("a control character") << u"ab\u0001cd"_qs << true;
+        QTest::newRow("a literal white square") << u"ab\u25A1cd"_qs << false;
+        QTest::newRow("a literal control picture") << u"ab\u2401cd"_qs << false;
+        QTest::newRow("a literal private-use character") << u(U"ab\U000F0000cd") << false;
+    }
+    void onlyMarksAreShaded() {
+        QFETCH(QString, exact);
+        QFETCH(bool, shaded);
+        ExactTextEdit editor;
+        editor.resize(300, 100);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText(exact.toStdString());
+        QCOMPARE(pixelsOf(editor, kShade) > 0, shaded);
+        // Typed rather than loaded, the same holds.
+        editor.setExactText("");
+        editor.insertPlainText(exact);
+        QCOMPARE(QString::fromStdString(editor.exactText()), exact);
+        QCOMPARE(pixelsOf(editor, kShade) > 0, shaded);
+    }
+
+    void aLiteralSquareBesideAMarkIsNotShaded() {
+        ExactTextEdit editor;
+        editor.resize(300, 100);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("\u200B x");
+        editor.moveCursor(QTextCursor::End);  // the caret covers no shading
+        const int oneMark = pixelsOf(editor, kShade);
+        QVERIFY(oneMark > 0);
+        editor.setExactText("\u200B \u25A1");
+        editor.moveCursor(QTextCursor::End);
+        QCOMPARE(pixelsOf(editor, kShade), oneMark);
+        type(u"\u25A1"_qs)(editor);
+        QCOMPARE(pixelsOf(editor, kShade), oneMark);
+    }
+
+    void aMarkNamesWhatItStandsFor_data() {
+        QTest::addColumn<uint>("character");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("zero width space") << 0x200BU << "U+200B ZERO WIDTH SPACE";
+        QTest::newRow("override") << 0x202EU << "U+202E RIGHT-TO-LEFT OVERRIDE";
+        QTest::newRow("tag") << 0xE0041U << "U+E0041 TAG LATIN CAPITAL LETTER A";
+        QTest::newRow("carriage return") << 0x000DU << "U+000D <control-000D>";
+        QTest::newRow("noncharacter") << 0xFDD0U << "U+FDD0 <noncharacter-FDD0>";
+    }
+    void aMarkNamesWhatItStandsFor() {
+        QFETCH(uint, character);
+        QFETCH(QString, name);
+        QCOMPARE(ExactTextEdit::markName(char32_t(character)), name);
+    }
+
+    void theMarkUnderThePointerIsNamedInATooltip() {
+        ExactTextEdit editor;
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("ab\u200Bcd \u25A1");
+        QCOMPARE(tooltipAt(editor, pointOf(editor, 2)), QStringLiteral("U+200B ZERO WIDTH SPACE"));
+        QCOMPARE(tooltipAt(editor, pointOf(editor, 0)), QString());
+        QCOMPARE(tooltipAt(editor, pointOf(editor, 6)), QString());  // a literal square
+    }
+
+    void theMarkAtTheCaretIsTheAccessibleDescription() {
+        ExactTextEdit editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("a\u200Bb\u25A1");
+        editor.setTextCursor(cursorAt(editor, 1));
+        QCOMPARE(description(editor), QStringLiteral("U+200B ZERO WIDTH SPACE"));
+        editor.setTextCursor(cursorAt(editor, 2));
+        QCOMPARE(description(editor), QString());
+        editor.setTextCursor(cursorAt(editor, 3));  // a literal square names nothing
+        QCOMPARE(description(editor), QString());
+    }
+
+    // ---- Findings -------------------------------------------------------------------------
+
+    void findingsAreMappedToTheEditorsPositions() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        QSignalSpy found(&editor, &ExactTextEdit::findingsChanged);
+        // Before the secret: two- and four-byte characters, and a hidden one.
+        editor.setExactText("\u00E9\U0001F642\u200B SECRET KEY");
+        QVERIFY(found.wait());
+        QCOMPARE(editor.findings().size(), std::size_t(2));
+        QCOMPARE(editor.findings()[0],
+                 (ExactTextEdit::Span{5, 11, "github-token", Confidence::high}));
+        QCOMPARE(editor.findings()[1],
+                 (ExactTextEdit::Span{12, 15, "private-key", Confidence::high}));
+    }
+
+    void aFindingIsUnderlinedAndNamed() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("token: SECRET\u200B");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(1));
+        QTRY_VERIFY(pixelsOf(editor, kUnderline) > 0);
+        QCOMPARE(tooltipAt(editor, pointOf(editor, 8)),
+                 QStringLiteral("Looks like a GitHub token"));
+
+        editor.setTextCursor(cursorAt(editor, 7));
+        QCOMPARE(description(editor), QStringLiteral("Looks like a GitHub token"));
+        editor.setTextCursor(cursorAt(editor, 13));  // past it, on a mark
+        QCOMPARE(description(editor), QStringLiteral("U+200B ZERO WIDTH SPACE"));
+
+        editor.setExactText("nothing to see");
+        QTRY_VERIFY(editor.findings().empty());
+        QTRY_COMPARE(pixelsOf(editor, kUnderline), 0);
+    }
+
+    void findingsFollowEditsAtOnce() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("a SECRET b KEY");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(2));
+        // Typed before them, they move along before the detector runs again.
+        editor.setTextCursor(cursorAt(editor, 0));
+        QTest::keyClicks(&editor, QStringLiteral("xy"));
+        QCOMPARE(editor.findings()[0].start, 4);
+        QCOMPARE(editor.findings()[1].start, 13);
+        // Deleted, one stops being marked at once.
+        editor.setTextCursor(cursorAt(editor, 10, 4));
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QCOMPARE(editor.findings().size(), std::size_t(1));
+        QCOMPARE(editor.findings()[0].kind, std::string_view("private-key"));
+        QTRY_COMPARE(editor.findings()[0].start, 7);
+    }
+
+    void redactReplacesOneFindingAsOneEdit() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("a SECRET b KEY");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(2));
+        QMenu* menu = openMenu(editor, pointOf(editor, 3));
+        QAction* redact = actionNamed(*menu, editor_texts::redact);
+        QVERIFY(redact != nullptr);
+        QVERIFY(actionNamed(*menu, editor_texts::redactAll) != nullptr);
+        redact->trigger();
+        menu->close();
+        QCOMPARE(editor.exactText(), std::string("a [redacted: github-token] b KEY"));
+        QCOMPARE(editor.findings().size(), std::size_t(1));  // stops being marked at once
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.exactText(), std::string("a SECRET b KEY"));
+    }
+
+    void redactAllReplacesEveryFindingAsOneEdit() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.resize(400, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("\u200BSECRET, KEY and SECRET");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(3));
+        // Anywhere in the text, off any finding, only "Redact all findings" is offered.
+        QMenu* menu = openMenu(editor, pointOf(editor, 12));
+        QCOMPARE(actionNamed(*menu, editor_texts::redact), nullptr);
+        actionNamed(*menu, editor_texts::redactAll)->trigger();
+        menu->close();
+        QCOMPARE(editor.exactText(),
+                 std::string("\u200B[redacted: github-token], [redacted: private-key] and "
+                             "[redacted: github-token]"));
+        QVERIFY(editor.findings().empty());
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.exactText(), std::string("\u200BSECRET, KEY and SECRET"));
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.exactText(),
+                 std::string("\u200B[redacted: github-token], [redacted: private-key] and "
+                             "[redacted: github-token]"));
+    }
+
+    void withoutFindingsTheMenuOffersNoRedaction() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("plain words");
+        QMenu* menu = openMenu(editor, pointOf(editor, 2));
+        QCOMPARE(actionNamed(*menu, editor_texts::redact), nullptr);
+        QCOMPARE(actionNamed(*menu, editor_texts::redactAll), nullptr);
+        menu->close();
+    }
+
+    void f8MovesTheCaretFromFindingToFinding() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setExactText("a SECRET b KEY c");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(2));
+        editor.setTextCursor(cursorAt(editor, 0));
+        const std::vector<std::pair<Qt::KeyboardModifiers, int>> moves = {
+            {Qt::NoModifier, 2},     {Qt::NoModifier, 11},   {Qt::NoModifier, 2},
+            {Qt::ShiftModifier, 11}, {Qt::ShiftModifier, 2},
+        };
+        for (const auto& [modifiers, expected] : moves) {
+            QTest::keyClick(&editor, Qt::Key_F8, modifiers);
+            QCOMPARE(editor.textCursor().position(), expected);
+        }
+        QCOMPARE(editor.exactText(), std::string("a SECRET b KEY c"));  // F8 types nothing
+    }
+
+private:
+    static QTextCursor cursorAt(ExactTextEdit& editor, int position, int anchor = -1) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(anchor < 0 ? position : anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        return cursor;
+    }
+    // What assistive technology reads as the editor's description.
+    static QString description(ExactTextEdit& editor) {
+        return QAccessible::queryAccessibleInterface(&editor)->text(QAccessible::Description);
+    }
+    static QString tooltipAt(ExactTextEdit& editor, const QPoint& point) {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent help(QEvent::ToolTip, point, editor.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(editor.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    static QMenu* openMenu(ExactTextEdit& editor, const QPoint& point) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                editor.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(editor.viewport(), &event);
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QAction* actionNamed(QMenu& menu, const char* text) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == QString::fromUtf8(text)) {
+                return action;
+            }
+        }
+        return nullptr;
     }
 };
 
