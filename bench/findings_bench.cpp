@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t textSize = 64 * 1024;
+constexpr std::size_t textSize = std::size_t{64} * 1024;
 constexpr char absentByte = '\x01';
 
 std::string fill(std::string_view unit) {
@@ -49,26 +49,23 @@ std::string english(bool lines) {
         "The committee met on Tuesday to discuss the budget for the coming year.",
         "Several members raised concerns about the rising cost of energy and materials.",
         "After a long debate, they agreed to postpone the decision until the next meeting.",
-        "Meanwhile, the engineering team shipped a fix for the login page, which had been "
-        "failing for some users since the weekend.",
-        "Please let me know whether the schedule still works for you, and what we should "
-        "change before the review.",
-        "It was a quiet afternoon; the rain kept most people indoors, and the office was "
-        "almost empty by four o'clock.",
-        "Her argument was simple: if the process cannot be explained in a paragraph, it is "
-        "probably too complicated.",
-        "We expect the migration to take about three weeks, assuming nothing unexpected "
-        "happens with the old servers.",
-        "He wrote back within the hour, thanking everyone for their patience and promising a "
-        "full report by Friday.",
-        "The garden behind the library has been restored, and visitors can now walk along "
-        "the river again.",
+        "Meanwhile, the engineering team shipped a fix for the login page.",
+        "It had been failing for some users since the weekend.",
+        "Please let me know whether the schedule still works for you.",
+        "What should we change before the review?",
+        "It was a quiet afternoon; the rain kept most people indoors.",
+        "The office was almost empty by four o'clock.",
+        "Her argument was simple: if a process cannot be explained, it is too complicated.",
+        "We expect the migration to take about three weeks, assuming nothing goes wrong.",
+        "He wrote back within the hour, thanking everyone for their patience.",
+        "He promised a full report by Friday.",
+        "The garden behind the library has been restored.",
+        "Visitors can now walk along the river again.",
     };
     const std::vector<std::string> planted{
         "If it helps, the token I used was " + madeUpGitHubToken() + " but I have revoked it.",
         "You can reach me at jordan.example@mailbox.example.org during the week.",
-        "The staging database is at postgres://app:Vq7mLw2Xk9Zt@db.staging.example:5432/app "
-        "for now.",
+        "The staging database is at postgres://app:Vq7mLw2Xk9Zt@db.staging.example:5432/app.",
         "My card ending 0366, full number 4532 0151 1283 0366, was charged twice.",
         "Set AWS_ACCESS_KEY_ID=AKIAT4SYWB5WKH7DNSIP in the environment first.",
     };
@@ -85,8 +82,10 @@ std::string english(bool lines) {
             nextPlant += every;
         }
         const char gap = lines && lineLength + sentence.size() > 80 ? '\n' : ' ';
-        if (text.size() + sentence.size() + 1 > textSize) break;
-        if (!text.empty()) text += gap;
+        if (text.size() + sentence.size() + 1 > textSize)
+            break;
+        if (!text.empty())
+            text += gap;
         lineLength = gap == '\n' ? 0 : lineLength + 1;
         text += sentence;
         lineLength += sentence.size();
@@ -103,8 +102,10 @@ std::string numbersCsv() {
     while (true) {
         const int length = lengths(random);
         std::string number(1, static_cast<char>('1' + digits(random) % 9));
-        for (int i = 1; i < length; ++i) number += static_cast<char>('0' + digits(random));
-        if (text.size() + number.size() + 1 > textSize) break;
+        for (int i = 1; i < length; ++i)
+            number += static_cast<char>('0' + digits(random));
+        if (text.size() + number.size() + 1 > textSize)
+            break;
         text += number;
         text += ++column % 6 == 0 ? '\n' : ',';
     }
@@ -116,14 +117,16 @@ std::string base64Line() {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::mt19937_64 random(64);
     std::string text(textSize, '\0');
-    for (char& c : text) c = alphabet[random() % 64];
+    for (char& c : text)
+        c = alphabet[random() % 64];
     return text;
 }
 
 std::string randomDigits() {
     std::mt19937_64 random(10);
     std::string text(textSize, '\0');
-    for (char& c : text) c = static_cast<char>('0' + random() % 10);
+    for (char& c : text)
+        c = static_cast<char>('0' + random() % 10);
     return text;
 }
 
@@ -156,7 +159,8 @@ void detect(benchmark::State& state, const std::string& text) {
 
 // The floor: one memchr over the same bytes for a byte that is not among them.
 void memchrAbsent(benchmark::State& state, const std::string& text) {
-    if (text.find(absentByte) != std::string::npos) std::abort();
+    if (text.find(absentByte) != std::string::npos)
+        std::abort();
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::memchr(text.data(), absentByte, text.size()));
     }
@@ -164,7 +168,7 @@ void memchrAbsent(benchmark::State& state, const std::string& text) {
 }
 
 // Everything the detector builds before its first pass: the anchor table.
-void BM_DetectorBuild(benchmark::State& state) {
+void detectorBuild(benchmark::State& state) {
     for (auto _ : state) {
         const tarven::FindingAnchors anchors;
         benchmark::DoNotOptimize(&anchors);
@@ -173,9 +177,8 @@ void BM_DetectorBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DetectorBuild);
-
 int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("detector_build", detectorBuild);
     for (const auto& [shape, text] : shapes()) {
         benchmark::RegisterBenchmark(("findings/" + shape).c_str(), detect, text);
         benchmark::RegisterBenchmark(("findings_floor/" + shape).c_str(), memchrAbsent, text);

@@ -18,15 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (finding.start < lastEnd || finding.start >= finding.end || finding.end > size) {
             std::abort();
         }
-        if (std::find(kinds.begin(), kinds.end(), finding.kind) == kinds.end()) std::abort();
+        if (std::find(kinds.begin(), kinds.end(), finding.kind) == kinds.end())
+            std::abort();
         const bool possible = finding.kind == "email" || finding.kind == "phone";
-        if (possible != (finding.confidence == tarven::Confidence::possible)) std::abort();
+        if (possible != (finding.confidence == tarven::Confidence::possible))
+            std::abort();
         lastEnd = finding.end;
     }
     // The vector pass reads blocks by address: a copy one byte further on must read the same.
     const std::string shifted = " " + std::string(text);
     const std::vector<tarven::Finding> again =
         tarven::findFindings(std::string_view(shifted).substr(1));
-    if (again != findings) std::abort();
+    if (again != findings)
+        std::abort();
     return 0;
 }

@@ -21,9 +21,12 @@ constexpr std::array<std::uint32_t, 256> crcTable = [] {
 
 // The value of a base-62 digit, or -1; `upperFirst` picks the digit order.
 int base62Digit(char c, bool upperFirst) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'Z') return (upperFirst ? 10 : 36) + (c - 'A');
-    if (c >= 'a' && c <= 'z') return (upperFirst ? 36 : 10) + (c - 'a');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return (upperFirst ? 10 : 36) + (c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return (upperFirst ? 36 : 10) + (c - 'a');
     return -1;
 }
 
@@ -31,9 +34,11 @@ bool decodesTo(std::string_view encoded, std::uint32_t value, bool upperFirst) {
     std::uint64_t decoded = 0;
     for (const char c : encoded) {
         const int digit = base62Digit(c, upperFirst);
-        if (digit < 0) return false;
+        if (digit < 0)
+            return false;
         decoded = decoded * 62 + static_cast<std::uint64_t>(digit);
-        if (decoded > 0xFFFFFFFFULL) return false;
+        if (decoded > 0xFFFFFFFFULL)
+            return false;
     }
     return decoded == value;
 }
@@ -56,13 +61,15 @@ bool luhnValid(std::string_view digits) {
     // Digits in odd places from the right count as they are, the others doubled, digits summed:
     // two sums, so that neither waits for the other.
     constexpr std::array<unsigned, 10> doubled{0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-    if (digits.empty()) return false;
+    if (digits.empty())
+        return false;
     unsigned asIs = 0;
     unsigned twice = 0;
     const std::size_t size = digits.size();
     for (std::size_t i = 0; i < size; ++i) {
         const auto d = static_cast<unsigned>(digits[size - 1 - i] - '0');
-        if (d > 9) return false;
+        if (d > 9)
+            return false;
         if (i % 2 == 0) {
             asIs += d;
         } else {
@@ -73,7 +80,8 @@ bool luhnValid(std::string_view digits) {
 }
 
 bool ibanValid(std::string_view iban) {
-    if (iban.size() < 5) return false;
+    if (iban.size() < 5)
+        return false;
     unsigned remainder = 0;
     const auto feed = [&remainder](char c) {
         if (c >= '0' && c <= '9') {
@@ -88,10 +96,12 @@ bool ibanValid(std::string_view iban) {
     };
     // The country code and check digits count after the account number.
     for (const char c : iban.substr(4)) {
-        if (!feed(c)) return false;
+        if (!feed(c))
+            return false;
     }
     for (const char c : iban.substr(0, 4)) {
-        if (!feed(c)) return false;
+        if (!feed(c))
+            return false;
     }
     return remainder == 1;
 }

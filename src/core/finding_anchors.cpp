@@ -11,9 +11,15 @@ namespace tarven {
 
 namespace {
 
-constexpr bool isDigit(unsigned c) { return c >= '0' && c <= '9'; }
-constexpr bool isLower(unsigned c) { return c >= 'a' && c <= 'z'; }
-constexpr bool isAlnum(unsigned c) { return isDigit(c) || isLower(c) || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(unsigned c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool isLower(unsigned c) {
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool isAlnum(unsigned c) {
+    return isDigit(c) || isLower(c) || (c >= 'A' && c <= 'Z');
+}
 
 constexpr std::array<std::string_view, 17> prefixes{"AK", "AS", "AI", "gh", "gi", "gl",
                                                     "xo", "xa", "sk", "rk", "hf", "np",
@@ -31,7 +37,8 @@ struct Word {
 // enough for a card number and starts as one can, or when a separator and more digits may
 // follow it: a lone short number, most of any table of figures, is passed over.
 inline std::uint64_t numbersWorthALook(const Word& current, const Word& next) {
-    if ((current.digitStarts & ~current.openers) == 0) return current.digitStarts;
+    if ((current.digitStarts & ~current.openers) == 0)
+        return current.digitStarts;
 #if defined(__SIZEOF_INT128__)
     __extension__ using Bits = unsigned __int128;
     const Bits x = current.digits | (Bits{next.digits} << 64U);
@@ -66,14 +73,19 @@ Word scalarWord(const FindingAnchors& table, const unsigned char* text, std::siz
             const unsigned next = text[k + j + 1];
             if (isDigit(next) && !isDigit(c) && !isLower(c)) {
                 word.digitStarts |= bit;
-            } else if (table.test(static_cast<unsigned char>(c), static_cast<unsigned char>(next))) {
+            } else if (table.test(static_cast<unsigned char>(c),
+                                  static_cast<unsigned char>(next))) {
                 word.anchors |= bit;
             }
         }
-        if (isDigit(c)) word.digits |= bit;
-        if (c >= '2' && c <= '6') word.cardLeads |= bit;
-        if (c == ' ' || c == '-' || c == '.' || c == '/') word.separators |= bit;
-        if (c == '+' || c == '(' || (c >= 'A' && c <= 'Z')) word.openers |= bit;
+        if (isDigit(c))
+            word.digits |= bit;
+        if (c >= '2' && c <= '6')
+            word.cardLeads |= bit;
+        if (c == ' ' || c == '-' || c == '.' || c == '/')
+            word.separators |= bit;
+        if (c == '+' || c == '(' || (c >= 'A' && c <= 'Z'))
+            word.openers |= bit;
     }
     return word;
 }
@@ -120,25 +132,30 @@ constexpr Buckets buckets = [] {
 // Classes of a byte by the same two-nibble lookup: each class is a rectangle of low and high
 // nibbles, so letters take two bits each.
 enum : unsigned char {
-    digitClass = 1U << 0U,       // 0-9
-    upperLowClass = 1U << 1U,    // A-O
-    upperHighClass = 1U << 2U,   // P-Z
-    lowerLowClass = 1U << 3U,    // a-o
-    lowerHighClass = 1U << 4U,   // p-z
-    separatorClass = 1U << 5U,   // space - . /
-    openerClass = 1U << 6U,      // + (
-    controlClass = 1U << 7U,     // 0x00-0x1F
+    digitClass = 1U << 0U,      // 0-9
+    upperLowClass = 1U << 1U,   // A-O
+    upperHighClass = 1U << 2U,  // P-Z
+    lowerLowClass = 1U << 3U,   // a-o
+    lowerHighClass = 1U << 4U,  // p-z
+    separatorClass = 1U << 5U,  // space - . /
+    openerClass = 1U << 6U,     // + (
+    controlClass = 1U << 7U,    // 0x00-0x1F
 };
 
 constexpr std::pair<std::array<unsigned char, 16>, std::array<unsigned char, 16>> classTables = [] {
     std::array<unsigned char, 16> low{};
     std::array<unsigned char, 16> high{};
     for (unsigned n = 0; n < 16; ++n) {
-        if (n <= 9) low[n] |= digitClass;
-        if (n >= 1) low[n] |= upperLowClass | lowerLowClass;
-        if (n <= 10) low[n] |= upperHighClass | lowerHighClass;
-        if (n == 0 || n >= 13) low[n] |= separatorClass;
-        if (n == 8 || n == 11) low[n] |= openerClass;
+        if (n <= 9)
+            low[n] |= digitClass;
+        if (n >= 1)
+            low[n] |= upperLowClass | lowerLowClass;
+        if (n <= 10)
+            low[n] |= upperHighClass | lowerHighClass;
+        if (n == 0 || n >= 13)
+            low[n] |= separatorClass;
+        if (n == 8 || n == 11)
+            low[n] |= openerClass;
         low[n] |= controlClass;
     }
     high[0] = high[1] = controlClass;
@@ -188,11 +205,11 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
     const __m256i aHigh = _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble);
     const __m256i bLow = _mm256_and_si256(b, nibble);
     const __m256i bHigh = _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble);
-    const __m256i both = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(t.firstLow, aLow),
-                         _mm256_shuffle_epi8(t.firstHigh, aHigh)),
-        _mm256_and_si256(_mm256_shuffle_epi8(t.secondLow, bLow),
-                         _mm256_shuffle_epi8(t.secondHigh, bHigh)));
+    const __m256i both =
+        _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(t.firstLow, aLow),
+                                          _mm256_shuffle_epi8(t.firstHigh, aHigh)),
+                         _mm256_and_si256(_mm256_shuffle_epi8(t.secondLow, bLow),
+                                          _mm256_shuffle_epi8(t.secondHigh, bHigh)));
     const __m256i ca = _mm256_and_si256(_mm256_shuffle_epi8(t.classLow, aLow),
                                         _mm256_shuffle_epi8(t.classHigh, aHigh));
     const __m256i cb = _mm256_and_si256(_mm256_shuffle_epi8(t.classLow, bLow),
@@ -219,16 +236,16 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
     word.separators |= std::uint64_t{separators} << shift;
     word.openers |= std::uint64_t{openers} << shift;
     const __m256i lead = _mm256_sub_epi8(a, _mm256_set1_epi8('2'));
-    word.cardLeads |= std::uint64_t{top(_mm256_cmpeq_epi8(
-                          _mm256_min_epu8(lead, _mm256_set1_epi8(4)), lead))}
-                      << shift;
+    word.cardLeads |=
+        std::uint64_t{top(_mm256_cmpeq_epi8(_mm256_min_epu8(lead, _mm256_set1_epi8(4)), lead))}
+        << shift;
 }
 
 __attribute__((target("avx2"))) void markAvx2(const FindingAnchors& table,
                                               const unsigned char* text, std::size_t size,
                                               std::uint64_t* words) {
-    const Tables t{::tarven::table(buckets.firstLow),   ::tarven::table(buckets.firstHigh),
-                   ::tarven::table(buckets.secondLow),  ::tarven::table(buckets.secondHigh),
+    const Tables t{::tarven::table(buckets.firstLow),  ::tarven::table(buckets.firstHigh),
+                   ::tarven::table(buckets.secondLow), ::tarven::table(buckets.secondHigh),
                    ::tarven::table(classTables.first), ::tarven::table(classTables.second)};
     const std::size_t count = (size + 63) / 64;
     // The first word (nothing before it to read) and the words whose pairs reach the end go
@@ -263,9 +280,11 @@ bool hasAvx2() {
 FindingAnchors::FindingAnchors() {
     for (unsigned c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c > ' ' && c != '@') set(byte, '@');
+        if (c > ' ' && c != '@')
+            set(byte, '@');
         if (!isDigit(c) && !isLower(c)) {
-            for (unsigned char d = '0'; d <= '9'; ++d) set(byte, d);
+            for (unsigned char d = '0'; d <= '9'; ++d)
+                set(byte, d);
         }
     }
     for (const std::string_view prefix : prefixes) {
@@ -283,8 +302,7 @@ void FindingAnchors::set(unsigned char first, unsigned char second) {
     bits_[index >> 6U] |= std::uint64_t{1} << (index & 63U);
 }
 
-void FindingAnchors::mark(const unsigned char* text, std::size_t size,
-                          std::uint64_t* words) const {
+void FindingAnchors::mark(const unsigned char* text, std::size_t size, std::uint64_t* words) const {
 #if defined(__x86_64__)
     if (hasAvx2()) {
         markAvx2(*this, text, size, words);
