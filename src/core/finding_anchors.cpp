@@ -175,6 +175,11 @@ TARVEN_AVX2 __m256i table(const std::array<unsigned char, 16>& t) {
     return _mm256_broadcastsi128_si256(half);
 }
 
+// The letters and digits, and the capitals, of the 32 bytes before a block.
+struct Neighbours {
+    std::uint32_t alnum, upper;
+};
+
 struct Tables {
     __m256i firstLow, firstHigh, secondLow, secondHigh, classLow, classHigh;
 };
@@ -187,17 +192,18 @@ TARVEN_AVX2 std::uint32_t equal(__m256i v, char c) {
     return top(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
 }
 
-// The bytes with any class of `classes` in `c`, as bits; `shift` puts a class bit at the top.
+// The bytes of one class in `c`, as bits: `shift` puts the class's bit at the top.
 template <int shift>
 TARVEN_AVX2 std::uint32_t classBit(__m256i c) {
     return top(_mm256_slli_epi16(c, shift));
 }
 
 // The pairs at text + k to text + k + 31 into `word` at bit `shift`; text[k] to text[k + 32]
-// must be readable. `alnumBefore` carries whether the byte before the block is a letter or a
-// digit, and comes back for the block after.
+// The pairs at text + k to text + k + 31 into `word` at bit `shift`; text[k] to text[k + 32]
+// must be readable. `before` holds the letters and digits of the block before and comes back
+// with this block's.
 TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t, Word& word,
-                       unsigned shift, std::uint32_t& alnumBefore) {
+                       unsigned shift, Neighbours& before) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k + 1));
@@ -219,15 +225,19 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
     const std::uint32_t upper = classBit<6>(ca) | classBit<5>(ca);
     const std::uint32_t lower = classBit<4>(ca) | classBit<3>(ca);
     const std::uint32_t separators = classBit<2>(ca);
-    const std::uint32_t openers = classBit<1>(ca) | upper;
     const std::uint32_t controls = top(ca);
     const std::uint32_t digitsAfter = classBit<7>(cb);
     const std::uint32_t alnum = digits | upper | lower;
     // A token never continues a run of letters and digits: a lower-case prefix after one is not
     // a start (hf_ excepted, whose alphabet has no digits; the upper-case AK, AS, AI and SG are
     // checked after this pass).
-    const std::uint32_t afterWord = lower & ~equal(a, 'h') & ((alnum << 1U) | alnumBefore);
-    alnumBefore = alnum >> 31U;
+    const std::uint32_t alnumBefore = (alnum << 1U) | (before.alnum >> 31U);
+    const std::uint32_t afterWord = lower & ~equal(a, 'h') & alnumBefore;
+    // An IBAN's country: two capitals after a byte that is not a letter or a digit.
+    const std::uint32_t country =
+        upper & ((upper << 1U) | (before.upper >> 31U)) & ~((alnum << 2U) | (before.alnum >> 30U));
+    before = {alnum, upper};
+    const std::uint32_t openers = classBit<1>(ca) | country;
     // '@' after anything but '@', a space or a control byte.
     const std::uint32_t email = equal(b, '@') & ~(equal(a, '@') | equal(a, ' ') | controls);
     word.anchors |= std::uint64_t{(prefix & ~afterWord) | email} << shift;
@@ -251,14 +261,18 @@ __attribute__((target("avx2"))) void markAvx2(const FindingAnchors& table,
     // The first word (nothing before it to read) and the words whose pairs reach the end go
     // the scalar way.
     Word current = scalarWord(table, text, size, 0);
-    std::uint32_t alnumBefore = size >= 64 && isAlnum(text[63]) ? 1U : 0U;
+    Neighbours before{};
+    for (std::size_t j = 32; j < 64 && j < size; ++j) {
+        before.alnum |= std::uint32_t{isAlnum(text[j])} << (j - 32);
+        before.upper |= std::uint32_t{text[j] >= 'A' && text[j] <= 'Z'} << (j - 32);
+    }
     for (std::size_t w = 0; w < count; ++w) {
         Word next{};
         if (w + 1 < count) {
             const std::size_t k = (w + 1) * 64;
             if (k + 65 <= size) {
-                block(text, k, t, next, 0, alnumBefore);
-                block(text, k + 32, t, next, 32, alnumBefore);
+                block(text, k, t, next, 0, before);
+                block(text, k + 32, t, next, 32, before);
             } else {
                 next = scalarWord(table, text, size, w + 1);
             }
