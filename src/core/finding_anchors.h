@@ -10,11 +10,13 @@ namespace tarven {
 // anchor when it is a provider prefix's first two bytes (AK AS AI gh gi gl xo xa sk rk hf np py
 // SG ey), "-B" of "-----BEGIN", ":/" of "://", a byte other than '@' or a control or space
 // before '@', or a byte that is neither a digit nor a lower-case letter before a digit. The
-// vector pass may also report a few pairs that are none of these; the checks after it reject
-// them, so only the pairs above must never be missed.
+// vector pass may also report a few pairs that are none of these, and passes over what no check
+// after it would accept: a lower-case prefix right after a letter or digit, and a digit run
+// where no number can begin.
 class FindingAnchors {
 public:
-    // Sets the bits of every anchor pair in the table the end of a text is scanned with.
+    // Sets the bits of every anchor pair in the table that the first and last bytes of a text,
+    // and any text on a processor without the vector pass, are scanned with.
     FindingAnchors();
 
     // The table for the process, built on the first call.
@@ -27,8 +29,9 @@ public:
     }
 
     // Writes (size + 63) / 64 words: bit k % 64 of word k / 64 for each pair (text[k],
-    // text[k + 1]) to look at. Every anchor pair is among them, but a digit run only where a
-    // number could begin there (see the definition).
+    // text[k + 1]) to look at. A digit run is among them only where a number could begin: after
+    // an IBAN's country, '+' or '(', when long enough for a card number and starting as one can,
+    // or when a separator and more digits may follow it.
     void mark(const unsigned char* text, std::size_t size, std::uint64_t* words) const;
 
 private:
