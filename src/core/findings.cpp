@@ -820,6 +820,9 @@ private:
         if (!is(at(lastAt + 1), alnum) && at(lastAt + 1) != '[')
             return;
         const std::string_view password = userinfo.substr(split + 1);
+        // ":pserver:user@host" after cvs:// names an access method, not a password.
+        if (split == 0 && password.find(':') != std::string_view::npos)
+            return;
         if (isTemplate(password))
             return;
         add(urlPassword, authority + split + 1, lastAt);
@@ -1208,7 +1211,7 @@ private:
             add(phone, d, g.end(g.count - 1));
     }
 
-    // Two or more groups dialled with a trunk 0 first: 9 to 12 digits in all.
+    // Two or more groups dialled with a trunk 0 first: 9 (10 in two groups) to 12 digits.
     [[nodiscard]] bool trunkNumber(const Groups& g) const {
         const std::size_t first = g.start[0];
         if (g.count < 2 || p_[first] != '0' || g.length[0] < 2 || g.length[0] > 5 ||
@@ -1221,7 +1224,8 @@ private:
                 return false;
             digits += g.length[group];
         }
-        return digits >= 9 && digits <= 12;
+        // Two groups of nine digits in all read as a postal code and its extension (02110-1301).
+        return digits >= (g.count == 2 ? 10U : 9U) && digits <= 12;
     }
 
     // (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.

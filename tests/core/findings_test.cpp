@@ -31,6 +31,8 @@ struct DetectionCase {
     std::string name;
     std::string text;
     std::vector<Seen> expected;
+
+    friend void PrintTo(const DetectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DetectionTest : public testing::TestWithParam<DetectionCase> {};
@@ -241,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
             "UserWithoutPassword", "git clone https://deploy@git.example.org/repo.git", {}},
         DetectionCase{"PasswordVariable", "amqp://guest:${RABBIT_PASSWORD}@queue:5672", {}},
         DetectionCase{"PasswordMasked", "postgres://app:********@db.internal/app", {}},
+        DetectionCase{
+            "CvsRootIsNoPassword", "  cvs://:pserver:anoncvs@sources.example.com:/cvs/src", {}},
         DetectionCase{"EmailInProse",
                       "Write to jane.doe+work@example.co.uk. Thanks!",
                       {{"email", "jane.doe+work@example.co.uk"}}},
@@ -322,6 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
             "VersionStrings", "libfoo 10.0.19041.1234, v2.31.4-rc1, 1.2.3.4567890123", {}},
         DetectionCase{"Dates", "2024-01-15 and 01/15/2024 and 15.01.2024 at 10:30:00", {}},
         DetectionCase{"IpAddresses", "from 192.168.100.200 and 10.0.0.1", {}},
+        DetectionCase{"PostalCodeWithItsExtension", "Boston, MA 02110-1301 USA", {}},
         DetectionCase{"LongIds", "order 1702888888888 trace 72951830459218832", {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
