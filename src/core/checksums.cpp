@@ -58,25 +58,26 @@ bool isBase62Of(std::string_view encoded, std::uint32_t value) {
 }
 
 bool luhnValid(std::string_view digits) {
-    // Digits in odd places from the right count as they are, the others doubled, digits summed:
-    // two sums, so that neither waits for the other.
+    // Digits in odd places from the right count as they are, the others doubled, digits summed;
+    // taken in pairs from the right so that no step waits on a branch.
     constexpr std::array<unsigned, 10> doubled{0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     if (digits.empty())
         return false;
-    unsigned asIs = 0;
-    unsigned twice = 0;
-    const std::size_t size = digits.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto d = static_cast<unsigned>(digits[size - 1 - i] - '0');
-        if (d > 9)
-            return false;
-        if (i % 2 == 0) {
-            asIs += d;
-        } else {
-            twice += doubled[d];
-        }
+    unsigned sum = 0;
+    unsigned bad = 0;
+    std::size_t i = digits.size();
+    for (; i >= 2; i -= 2) {
+        const auto asIs = static_cast<unsigned>(digits[i - 1] - '0');
+        const auto twice = static_cast<unsigned>(digits[i - 2] - '0');
+        bad |= static_cast<unsigned>(asIs > 9) | static_cast<unsigned>(twice > 9);
+        sum += asIs + doubled[twice % 10];
     }
-    return (asIs + twice) % 10 == 0;
+    if (i == 1) {
+        const auto asIs = static_cast<unsigned>(digits[0] - '0');
+        bad |= static_cast<unsigned>(asIs > 9);
+        sum += asIs;
+    }
+    return bad == 0 && sum % 10 == 0;
 }
 
 bool ibanValid(std::string_view iban) {
