@@ -1,7 +1,16 @@
 #include "core/findings.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <set>
 #include <utility>
+
+#include "core/checksums.h"
+#include "core/finding_anchors.h"
 
 namespace tarven {
 
@@ -29,14 +38,1282 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kinds{{
     {"phone", "Looks like a telephone number"},
 }};
 
+// Indexes into `kinds`.
+enum Kind : std::uint8_t {
+    privateKey,
+    awsAccessKeyId,
+    githubToken,
+    gitlabToken,
+    slackToken,
+    stripeKey,
+    googleApiKey,
+    openaiKey,
+    anthropicKey,
+    huggingfaceToken,
+    npmToken,
+    pypiToken,
+    sendgridKey,
+    jwt,
+    urlPassword,
+    cardNumber,
+    iban,
+    email,
+    phone,
+};
+
+// Character classes, one bit each, of the alphabets the rules read.
+enum : std::uint16_t {
+    digit = 1U << 0U,
+    upper = 1U << 1U,
+    lower = 1U << 2U,
+    base64url = 1U << 3U,   // A-Z a-z 0-9 - _
+    base64 = 1U << 4U,      // A-Z a-z 0-9 + /
+    awsChar = 1U << 5U,     // A-Z 2-7
+    localChar = 1U << 6U,   // what people put before the '@' of an address: A-Z a-z 0-9 . _ % + -
+    hostChar = 1U << 7U,    // A-Z a-z 0-9 -
+    schemeChar = 1U << 8U,  // A-Z a-z 0-9 + . -
+    slackChar = 1U << 9U,   // A-Z a-z 0-9 -
+    alnum = digit | upper | lower,
+    alpha = upper | lower,
+};
+
+constexpr std::array<std::uint16_t, 256> classes = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        std::uint16_t bits = 0;
+        const bool isDigit = c >= '0' && c <= '9';
+        const bool isUpper = c >= 'A' && c <= 'Z';
+        const bool isLower = c >= 'a' && c <= 'z';
+        const bool isAlnum = isDigit || isUpper || isLower;
+        if (isDigit)
+            bits |= digit;
+        if (isUpper)
+            bits |= upper;
+        if (isLower)
+            bits |= lower;
+        if (isAlnum || c == '-' || c == '_')
+            bits |= base64url;
+        if (isAlnum || c == '+' || c == '/')
+            bits |= base64;
+        if (isUpper || (c >= '2' && c <= '7'))
+            bits |= awsChar;
+        if (isAlnum || c == '.' || c == '_' || c == '%' || c == '+' || c == '-')
+            bits |= localChar;
+        if (isAlnum || c == '-')
+            bits |= hostChar | slackChar;
+        if (isAlnum || c == '+' || c == '.' || c == '-')
+            bits |= schemeChar;
+        table[c] = bits;
+    }
+    return table;
+}();
+
+constexpr bool is(unsigned char c, std::uint16_t cls) {
+    return (classes[c] & cls) != 0;
+}
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+// Longer than any token of a provider, or any part of a web token: a run beyond is none of them,
+// and reading stops there rather than at the end of a long run of its alphabet.
+constexpr std::size_t maxToken = 1024;
+constexpr std::size_t maxJwtPart = std::size_t{16} * 1024;
+
+// Lengths of IBANs by country, from the IBAN registry; 0 where a country has none.
+constexpr std::size_t countries = std::size_t{26} * 26;
+
+constexpr std::array<std::uint8_t, countries> ibanLengths = [] {
+    std::array<std::uint8_t, countries> table{};
+    constexpr std::string_view entries =
+        "AD24AE23AL28AT20AZ28BA20BE16BG22BH22BI27BR29BY28CH21CR22CY28CZ24DE22DJ27DK18DO28EE20"
+        "EG29ES24FI18FK18FO18FR27GB22GE22GI23GL18GR27GT28HN28HR21HU28IE22IL23IQ23IS26IT27JO30"
+        "KW30KZ20LB28LC32LI21LT20LU20LV21LY25MC27MD24ME22MK19MN20MR27MT31MU30NI28NL18NO15OM23"
+        "PK24PL28PS29PT25QA29RO24RS22RU33SA24SC31SD18SE24SI19SK24SM27SO23ST25SV28TL23TN24TR26"
+        "UA29VA22VG24XK20YE30";
+    for (std::size_t i = 0; i + 4 <= entries.size(); i += 4) {
+        const auto index = static_cast<std::size_t>(entries[i] - 'A') * 26 +
+                           static_cast<std::size_t>(entries[i + 1] - 'A');
+        table[index] =
+            static_cast<std::uint8_t>((entries[i + 2] - '0') * 10 + (entries[i + 3] - '0'));
+    }
+    return table;
+}();
+
+// Whether a telephone country code (1 to 3 digits) is one in use. Codes are prefix-free, so the
+// two-digit codes decide which three-digit ones exist.
+bool isCountryCode(std::string_view code) {
+    constexpr std::string_view twoDigit =
+        "20 27 30 31 32 33 34 36 39 40 41 43 44 45 46 47 48 49 51 52 53 54 55 56 57 58 60 61 62 "
+        "63 64 65 66 81 82 84 86 90 91 92 93 94 95 98";
+    if (code.size() == 1)
+        return code == "1" || code == "7";
+    if (code.front() == '1' || code.front() == '7' || code.front() == '0')
+        return false;
+    if (code.size() == 2)
+        return twoDigit.find(code) != std::string_view::npos;
+    if (twoDigit.find(code.substr(0, 2)) != std::string_view::npos)
+        return false;
+    return code.substr(0, 2) != "28" && code.substr(0, 2) != "83" && code.substr(0, 2) != "89";
+}
+
+// Whether a key's random part is a placeholder someone typed rather than a generated value:
+// one that says so, or one with too few distinct characters, a long run of one character, or
+// a long ascending sequence.
+bool isPlaceholder(std::string_view body) {
+    constexpr std::array<std::string_view, 10> words{
+        "example", "xxxx",     "your",   "placeholder", "dummy",
+        "sample",  "redacted", "insert", "replace",     "changeme"};
+    std::array<bool, 256> seen{};
+    int distinct = 0;
+    int run = 1;
+    int ascending = 1;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const auto c = static_cast<unsigned char>(body[i]);
+        if (!seen[c]) {
+            seen[c] = true;
+            ++distinct;
+        }
+        if (i > 0) {
+            const auto before = static_cast<unsigned char>(body[i - 1]);
+            run = c == before ? run + 1 : 1;
+            ascending = c == before + 1 ? ascending + 1 : 1;
+            if (run >= 6 || ascending >= 6)
+                return true;
+        }
+    }
+    if (distinct <= 3)
+        return true;
+    for (const std::string_view word : words) {
+        if (body.size() < word.size())
+            continue;
+        for (std::size_t i = 0; i + word.size() <= body.size(); ++i) {
+            bool match = true;
+            for (std::size_t j = 0; j < word.size() && match; ++j) {
+                const auto c = static_cast<unsigned char>(body[i + j]);
+                const auto folded = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                match = folded == word[j];
+            }
+            if (match)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Base64url (no padding) to bytes; false on a length no encoder produces.
+bool decodeBase64url(std::string_view in, std::string& out) {
+    const auto value = [](unsigned char c) -> unsigned {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26U;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52U;
+        return c == '-' ? 62U : 63U;
+    };
+    if (in.size() % 4 == 1)
+        return false;
+    out.clear();
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : in) {
+        buffer = (buffer << 6U) | value(static_cast<unsigned char>(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> static_cast<unsigned>(bits)) & 0xFFU));
+        }
+    }
+    return true;
+}
+
+// A small JSON reader that only says whether a text is one JSON object, nesting bounded.
+class JsonObjectCheck {
+public:
+    explicit JsonObjectCheck(std::string_view text) : text_(text) {}
+
+    bool run() {
+        skipSpace();
+        if (at() != '{' || !value(0))
+            return false;
+        skipSpace();
+        return pos_ == text_.size();
+    }
+
+private:
+    static constexpr int maxDepth = 32;
+
+    [[nodiscard]] char at() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    void skipSpace() {
+        while (at() == ' ' || at() == '\t' || at() == '\n' || at() == '\r')
+            ++pos_;
+    }
+    bool literal(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word)
+            return false;
+        pos_ += word.size();
+        return true;
+    }
+    bool string() {
+        ++pos_;  // the opening quote
+        while (pos_ < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[pos_++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (pos_ >= text_.size())
+                    return false;
+                ++pos_;
+            }
+        }
+        return false;
+    }
+    bool number() {
+        const std::size_t start = pos_;
+        if (at() == '-')
+            ++pos_;
+        while ((at() >= '0' && at() <= '9') || at() == '.' || at() == 'e' || at() == 'E' ||
+               at() == '+' || at() == '-') {
+            ++pos_;
+        }
+        return pos_ > start && text_[pos_ - 1] >= '0' && text_[pos_ - 1] <= '9';
+    }
+    bool value(int depth) {
+        skipSpace();
+        switch (at()) {
+            case '{':
+                return container(depth, '}', true);
+            case '[':
+                return container(depth, ']', false);
+            case '"':
+                return string();
+            case 't':
+                return literal("true");
+            case 'f':
+                return literal("false");
+            case 'n':
+                return literal("null");
+            default:
+                return number();
+        }
+    }
+    bool container(int depth, char close, bool members) {
+        if (depth >= maxDepth)
+            return false;
+        ++pos_;
+        skipSpace();
+        if (at() == close) {
+            ++pos_;
+            return true;
+        }
+        for (;;) {
+            if (members) {
+                skipSpace();
+                if (at() != '"' || !string())
+                    return false;
+                skipSpace();
+                if (at() != ':')
+                    return false;
+                ++pos_;
+            }
+            if (!value(depth + 1))
+                return false;
+            skipSpace();
+            if (at() == ',') {
+                ++pos_;
+                continue;
+            }
+            if (at() != close)
+                return false;
+            ++pos_;
+            return true;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// For each first two digits of a card number, the lengths (as bits) some issuer gives numbers
+// starting with them: a quick no before the exact prefix ranges.
+constexpr std::array<std::uint32_t, 100> cardLengths = [] {
+    constexpr std::uint32_t from13 = 0xFE000;  // 13 to 19
+    constexpr std::uint32_t from14 = 0xFC000;
+    constexpr std::uint32_t from16 = 0xF0000;
+    std::array<std::uint32_t, 100> table{};
+    for (std::size_t p = 40; p <= 49; ++p)
+        table[p] = (1U << 13U) | (1U << 16U) | (1U << 19U);
+    for (std::size_t p = 22; p <= 27; ++p)
+        table[p] = from16;  // Mastercard, Mir
+    for (std::size_t p = 51; p <= 55; ++p)
+        table[p] = 1U << 16U;                                // Mastercard
+    table[34] = table[37] = 1U << 15U;                       // Amex
+    table[30] = table[36] = table[38] = table[39] = from14;  // Diners
+    table[35] = from16;                                      // JCB
+    table[60] = table[62] = table[64] = table[65] = from16;  // Discover, UnionPay
+    table[50] = table[58] = table[63] = table[67] = from13;  // Maestro
+    table[60] |= from13;
+    return table;
+}();
+
+struct Candidate {
+    Kind kind;
+    std::size_t start;
+    std::size_t end;
+};
+
+constexpr Confidence confidenceOf(Kind kind) {
+    return kind == email || kind == phone ? Confidence::possible : Confidence::high;
+}
+
+// One pass over a text: the anchors of the first pass, then a check around each. Every check
+// either reads a bounded number of bytes or a run that no other check of its kind reads again
+// (a token never starts inside a run of its own alphabet), so the whole is linear.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()) {}
+
+    std::vector<Candidate> run() {
+        const FindingAnchors& anchors = FindingAnchors::get();
+        if (n_ > 0 && is(p_[0], digit))
+            digitsAt(0);
+        std::vector<std::uint64_t> words((n_ + 63) / 64);
+        anchors.mark(p_, n_, words.data());
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            for (std::uint64_t hits = words[w]; hits != 0; hits &= hits - 1) {
+                pairAt(w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits)));
+            }
+        }
+        return std::move(found_);
+    }
+
+private:
+    // The byte at i, or 0 outside the text (0 is in no class).
+    [[nodiscard]] unsigned char at(std::size_t i) const { return i < n_ ? p_[i] : 0; }
+    [[nodiscard]] unsigned char before(std::size_t i) const { return i > 0 ? p_[i - 1] : 0; }
+    [[nodiscard]] bool startsWith(std::size_t i, std::string_view s) const {
+        return i <= n_ && n_ - i >= s.size() && std::memcmp(p_ + i, s.data(), s.size()) == 0;
+    }
+    [[nodiscard]] std::size_t runOf(std::size_t i, std::uint16_t cls) const {
+        while (i < n_ && is(p_[i], cls))
+            ++i;
+        return i;
+    }
+    // The end of a run of `cls` from i, stopping once it is longer than `limit`.
+    [[nodiscard]] std::size_t runOf(std::size_t i, std::uint16_t cls, std::size_t limit) const {
+        const std::size_t stop = std::min(n_, i + limit + 1);
+        while (i < stop && is(p_[i], cls))
+            ++i;
+        return i;
+    }
+    [[nodiscard]] std::string_view view(std::size_t start, std::size_t end) const {
+        return {reinterpret_cast<const char*>(p_) + start, end - start};
+    }
+    void add(Kind kind, std::size_t start, std::size_t end) {
+        found_.push_back({kind, start, end});
+    }
+
+    void pairAt(std::size_t k) {
+        const unsigned char second = p_[k + 1];
+        if (second == '@')
+            emailAt(k + 1);
+        if (is(second, digit) && !is(p_[k], digit))
+            digitsAt(k + 1);
+        switch (p_[k]) {
+            case 'A':
+                awsOrGoogleAt(k);
+                break;
+            case 'g':
+                gitHostAt(k);
+                break;
+            case 'x':
+                slackAt(k);
+                break;
+            case 's':
+                secretKeyAt(k);
+                break;
+            case 'r':
+                if (startsWith(k, "rk_live_"))
+                    stripeAt(k);
+                break;
+            case 'h':
+                if (startsWith(k, "hf_"))
+                    huggingFaceAt(k);
+                break;
+            case 'n':
+                if (startsWith(k, "npm_"))
+                    npmAt(k);
+                break;
+            case 'p':
+                if (startsWith(k, "pypi-AgE"))
+                    pypiAt(k);
+                break;
+            case 'S':
+                if (startsWith(k, "SG."))
+                    sendgridAt(k);
+                break;
+            case 'e':
+                if (at(k + 2) == 'J')
+                    jwtAt(k);
+                break;
+            case '-':
+                if (second == 'B')
+                    privateKeyAt(k);
+                break;
+            case ':':
+                if (at(k + 2) == '/')
+                    urlAt(k);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A fixed-length body of `cls` at `start`, with no character of `edge` right after it.
+    [[nodiscard]] bool exactRun(std::size_t start, std::size_t length, std::uint16_t cls,
+                                std::uint16_t edge) const {
+        const std::size_t end = runOf(start, cls, length);
+        return end - start == length && !is(at(end), edge);
+    }
+
+    void awsOrGoogleAt(std::size_t k) {
+        if (startsWith(k, "AKIA") || startsWith(k, "ASIA")) {
+            if (is(before(k), awsChar) || !exactRun(k + 4, 16, awsChar, awsChar))
+                return;
+            if (!isPlaceholder(view(k + 4, k + 20)))
+                add(awsAccessKeyId, k, k + 20);
+        } else if (startsWith(k, "AIza")) {
+            if (is(before(k), base64url) || !exactRun(k + 4, 35, base64url, base64url))
+                return;
+            if (!isPlaceholder(view(k + 4, k + 39)))
+                add(googleApiKey, k, k + 39);
+        }
+    }
+
+    void gitHostAt(std::size_t k) {
+        const unsigned char third = at(k + 2);
+        if (at(k + 1) == 'h' && at(k + 3) == '_' &&
+            (third == 'p' || third == 'o' || third == 'u' || third == 's' || third == 'r')) {
+            checksummedAt(k, 4, githubToken);
+        } else if (startsWith(k, "github_pat_")) {
+            if (is(before(k), alnum))
+                return;
+            const std::size_t first = k + 11;
+            if (!exactRun(first, 22, alnum, alnum) || at(first + 22) != '_' ||
+                !exactRun(first + 23, 59, alnum, alnum) || at(first + 82) == '_') {
+                return;
+            }
+            if (!isPlaceholder(view(first + 23, first + 82)))
+                add(githubToken, k, first + 82);
+        } else if (startsWith(k, "glpat-") || startsWith(k, "gldt-") || startsWith(k, "glrt-")) {
+            if (is(before(k), base64url))
+                return;
+            const std::size_t body = k + (at(k + 2) == 'p' ? 6 : 5);
+            const std::size_t end = runOf(body, base64url, maxToken);
+            if (end - body > maxToken)
+                return;
+            if (end - body >= 20 && !isPlaceholder(view(body, end)))
+                add(gitlabToken, k, end);
+        }
+    }
+
+    // 30 alphanumerics and their CRC-32 in six base-62 digits, after a prefix of `prefix` bytes.
+    void checksummedAt(std::size_t k, std::size_t prefix, Kind kind) {
+        if (is(before(k), alnum))
+            return;
+        const std::size_t body = k + prefix;
+        if (!exactRun(body, 36, alnum, alnum))
+            return;
+        if (checksums::isBase62Of(view(body + 30, body + 36),
+                                  checksums::crc32(view(body, body + 30)))) {
+            add(kind, k, body + 36);
+        }
+    }
+
+    void npmAt(std::size_t k) { checksummedAt(k, 4, npmToken); }
+
+    void slackAt(std::size_t k) {
+        if (is(before(k), slackChar))
+            return;
+        if (startsWith(k, "xapp-")) {
+            slackAppAt(k);
+            return;
+        }
+        const unsigned char kindLetter = at(k + 3);
+        if (!startsWith(k, "xox") || at(k + 4) != '-' ||
+            (kindLetter != 'b' && kindLetter != 'p' && kindLetter != 'a' && kindLetter != 'r' &&
+             kindLetter != 's')) {
+            return;
+        }
+        // Groups of digits, then an alphanumeric tail, joined by '-'.
+        const std::size_t end = runOf(k + 5, slackChar, maxToken);
+        if (end - (k + 5) > maxToken)
+            return;
+        std::size_t groupStart = k + 5;
+        int digitGroups = 0;
+        for (std::size_t i = groupStart; i <= end; ++i) {
+            if (i < end && p_[i] != '-')
+                continue;
+            const std::string_view group = view(groupStart, i);
+            if (group.empty())
+                return;
+            if (i == end) {
+                if (digitGroups == 0 || group.size() < 16 || isPlaceholder(group))
+                    return;
+                add(slackToken, k, end);
+                return;
+            }
+            if (!std::all_of(group.begin(), group.end(),
+                             [](char c) { return c >= '0' && c <= '9'; })) {
+                return;
+            }
+            ++digitGroups;
+            groupStart = i + 1;
+        }
+    }
+
+    // xapp-<digit>-<id>-<digits>-<64 hex>
+    void slackAppAt(std::size_t k) {
+        std::size_t i = runOf(k + 5, digit);
+        if (i == k + 5 || at(i) != '-')
+            return;
+        const std::size_t id = i + 1;
+        i = runOf(id, upper | digit);
+        if (i == id || at(i) != '-')
+            return;
+        const std::size_t digits = i + 1;
+        i = runOf(digits, digit);
+        if (i == digits || at(i) != '-')
+            return;
+        const std::size_t hex = i + 1;
+        i = hex;
+        while (i < n_ && i - hex <= 64 &&
+               (is(p_[i], digit) || (p_[i] >= 'a' && p_[i] <= 'f') ||
+                (p_[i] >= 'A' && p_[i] <= 'F'))) {
+            ++i;
+        }
+        if (i - hex == 64 && !is(at(i), slackChar) && !isPlaceholder(view(hex, i))) {
+            add(slackToken, k, i);
+        }
+    }
+
+    void secretKeyAt(std::size_t k) {
+        if (startsWith(k, "sk_live_")) {
+            stripeAt(k);
+        } else if (startsWith(k, "sk-")) {
+            if (is(before(k), base64url))
+                return;
+            if (startsWith(k, "sk-ant-")) {
+                anthropicAt(k);
+                return;
+            }
+            const std::size_t end = runOf(k + 3, base64url, maxToken);
+            if (end - (k + 3) > maxToken)
+                return;
+            const std::string_view body = view(k + 3, end);
+            if (body.size() >= 32 && body.find("T3BlbkFJ") != std::string_view::npos) {
+                add(openaiKey, k, end);
+            }
+        }
+    }
+
+    void stripeAt(std::size_t k) {
+        if (is(before(k), alnum))
+            return;
+        const std::size_t end = runOf(k + 8, alnum, maxToken);
+        if (end - (k + 8) > maxToken)
+            return;
+        if (end - (k + 8) >= 24 && !isPlaceholder(view(k + 8, end)))
+            add(stripeKey, k, end);
+    }
+
+    void anthropicAt(std::size_t k) {
+        std::size_t body = 0;
+        if (startsWith(k + 7, "api03-")) {
+            body = k + 13;
+        } else if (startsWith(k + 7, "admin01-")) {
+            body = k + 15;
+        } else {
+            return;
+        }
+        if (exactRun(body, 95, base64url, base64url) && p_[body + 93] == 'A' &&
+            p_[body + 94] == 'A' && !isPlaceholder(view(body, body + 93))) {
+            add(anthropicKey, k, body + 95);
+        }
+    }
+
+    void huggingFaceAt(std::size_t k) {
+        if (is(before(k), alpha) || !exactRun(k + 3, 34, alpha, alpha))
+            return;
+        if (!isPlaceholder(view(k + 3, k + 37)))
+            add(huggingfaceToken, k, k + 37);
+    }
+
+    void pypiAt(std::size_t k) {
+        if (is(before(k), base64url))
+            return;
+        const std::size_t end = runOf(k + 5, base64url, maxToken);
+        if (end - (k + 5) > maxToken)
+            return;
+        if (end - (k + 5) >= 50)
+            add(pypiToken, k, end);
+    }
+
+    void sendgridAt(std::size_t k) {
+        if (is(before(k), base64url) || before(k) == '.')
+            return;
+        if (!exactRun(k + 3, 22, base64url, base64url) || at(k + 25) != '.' ||
+            !exactRun(k + 26, 43, base64url, base64url)) {
+            return;
+        }
+        if (!isPlaceholder(view(k + 26, k + 69)))
+            add(sendgridKey, k, k + 69);
+    }
+
+    void jwtAt(std::size_t k) {
+        if (is(before(k), base64url) || before(k) == '.')
+            return;
+        const std::size_t headerEnd = runOf(k, base64url, maxJwtPart);
+        if (at(headerEnd) != '.')
+            return;
+        const std::size_t payloadEnd = runOf(headerEnd + 1, base64url, maxJwtPart);
+        if (payloadEnd == headerEnd + 1 || at(payloadEnd) != '.')
+            return;
+        const std::size_t end = runOf(payloadEnd + 1, base64url, maxJwtPart);
+        if (end - (payloadEnd + 1) > maxJwtPart)
+            return;
+        // A fourth part makes it something else; a full stop after it ends a sentence.
+        if (at(end) == '.' && is(at(end + 1), base64url))
+            return;
+        std::string decoded;
+        if (!decodeBase64url(view(k, headerEnd), decoded) || !JsonObjectCheck(decoded).run()) {
+            return;
+        }
+        if (!decodeBase64url(view(headerEnd + 1, payloadEnd), decoded) ||
+            !JsonObjectCheck(decoded).run()) {
+            return;
+        }
+        add(jwt, k, end);
+    }
+
+    // The label of a PEM boundary line from `i` through its closing dashes; returns the end of
+    // the line's dashes, or none.
+    std::size_t pemLabelEnd(std::size_t i, bool& isPrivate) const {
+        std::size_t j = i;
+        while (j < n_ && j - i <= 64 && (is(p_[j], upper | digit) || p_[j] == ' '))
+            ++j;
+        if (j == i || !startsWith(j, "-----"))
+            return none;
+        isPrivate = view(i, j).find("PRIVATE KEY") != std::string_view::npos;
+        return j + 5;
+    }
+
+    void privateKeyAt(std::size_t k) {
+        // k is the last dash of "-----BEGIN ".
+        if (k < 4 || !startsWith(k - 4, "-----BEGIN ") || before(k - 4) == '-')
+            return;
+        const std::size_t start = k - 4;
+        bool isPrivate = false;
+        const std::size_t headerEnd = pemLabelEnd(k + 7, isPrivate);
+        if (headerEnd == none || !isPrivate)
+            return;
+
+        // Lines of base64, after optional "Name: value" header lines, up to the END line; lines
+        // break on a newline or, in a JSON string, on an escaped one.
+        constexpr std::size_t minimumBody = 24;
+        std::size_t body = 0;
+        std::size_t bodyEnd = headerEnd;
+        std::size_t lineBase64 = 0;
+        std::size_t lineEnd = headerEnd;
+        bool lineHeader = false;
+        bool lineOther = false;
+        bool valid = true;
+        const auto commitLine = [&] {
+            if (lineOther && !lineHeader) {
+                valid = false;
+            } else if (lineHeader) {
+                valid = body == 0;
+            } else if (lineBase64 > 0) {
+                body += lineBase64;
+                bodyEnd = lineEnd;
+            }
+            lineBase64 = 0;
+            lineHeader = lineOther = false;
+        };
+        std::size_t i = headerEnd;
+        while (i < n_ && valid) {
+            const unsigned char c = p_[i];
+            if (is(c, base64) || c == '=') {
+                ++lineBase64;
+                lineEnd = ++i;
+            } else if (c == '\n') {
+                commitLine();
+                ++i;
+            } else if (c == ' ' || c == '\t' || c == '\r') {
+                ++i;
+            } else if (c == '\\' && (at(i + 1) == 'n' || at(i + 1) == 'r')) {
+                if (at(i + 1) == 'n')
+                    commitLine();
+                i += 2;
+            } else if (c == '\\' && at(i + 1) == '/') {
+                ++lineBase64;
+                lineEnd = i += 2;
+            } else if (c == '-' && startsWith(i, "-----")) {
+                commitLine();
+                if (!valid || !startsWith(i, "-----END "))
+                    break;
+                bool endIsPrivate = false;
+                const std::size_t end = pemLabelEnd(i + 9, endIsPrivate);
+                if (end != none && endIsPrivate && body >= minimumBody)
+                    add(privateKey, start, end);
+                return;
+            } else if (c == ':') {
+                lineHeader = true;
+                ++i;
+            } else if (c == '-' || c == ',' || c == '.') {
+                lineOther = true;
+                ++i;
+            } else if (c == '"' || c == '\'' || c == '`' || c == '<') {
+                break;  // the end of a quoted string: its last line counts
+            } else {
+                lineOther = true;
+                lineHeader = false;
+                commitLine();
+                break;
+            }
+        }
+        if (valid)
+            commitLine();
+        if (body >= minimumBody)
+            add(privateKey, start, bodyEnd);
+    }
+
+    void urlAt(std::size_t colon) {
+        std::size_t scheme = colon;
+        while (scheme > 0 && colon - scheme < 32 && is(p_[scheme - 1], schemeChar))
+            --scheme;
+        if (scheme == colon || !is(p_[scheme], alpha))
+            return;
+        const std::size_t authority = colon + 3;
+        std::size_t lastAt = none;
+        std::size_t i = authority;
+        for (; i < n_; ++i) {
+            const unsigned char c = p_[i];
+            if (c <= ' ' || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '"' ||
+                c == '\'' || c == '<' || c == '>' || c == '`' || c == '\\') {
+                break;
+            }
+            if (c == '@')
+                lastAt = i;
+        }
+        if (lastAt == none)
+            return;
+        userinfoStart_ = authority;
+        userinfoEnd_ = lastAt;
+        const std::string_view userinfo = view(authority, lastAt);
+        const std::size_t split = userinfo.find(':');
+        if (split == std::string_view::npos || split + 1 == userinfo.size())
+            return;
+        if (!is(at(lastAt + 1), alnum) && at(lastAt + 1) != '[')
+            return;
+        const std::string_view password = userinfo.substr(split + 1);
+        // ":pserver:user@host" after cvs:// names an access method, not a password.
+        if (split == 0 && password.find(':') != std::string_view::npos)
+            return;
+        if (isTemplate(password))
+            return;
+        add(urlPassword, authority + split + 1, lastAt);
+    }
+
+    // A password that stands for one: a variable, a mask of one repeated character.
+    static bool isTemplate(std::string_view password) {
+        const char first = password.front();
+        if (first == '$' || first == '<' || first == '{' || first == '[' || first == '%') {
+            return true;
+        }
+        return std::all_of(password.begin(), password.end(),
+                           [first](char c) { return c == first; });
+    }
+
+    void emailAt(std::size_t sign) {
+        if (sign >= userinfoStart_ && sign <= userinfoEnd_)
+            return;
+        std::size_t start = sign;
+        while (start > 0 && sign - start <= 64 && is(p_[start - 1], localChar))
+            --start;
+        if (sign - start > 64)
+            return;
+        while (start < sign && p_[start] == '.')
+            ++start;
+        if (start == sign || p_[sign - 1] == '.')
+            return;
+        // An address after "//" is the user of a URL, not an e-mail.
+        if (start >= 2 && p_[start - 1] == '/' && p_[start - 2] == '/')
+            return;
+
+        std::size_t i = sign + 1;
+        int labels = 0;
+        std::size_t lastLabel = i;
+        std::size_t end = i;
+        while (i < n_ && i - sign <= 254) {
+            const std::size_t label = i;
+            i = runOf(i, hostChar, 63);
+            if (i == label || i - label > 63 || p_[label] == '-' || p_[i - 1] == '-')
+                return;
+            ++labels;
+            lastLabel = label;
+            end = i;
+            if (at(i) == '.' && is(at(i + 1), alnum)) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (labels < 2 || end - lastLabel < 2)
+            return;
+        const std::string_view tld = view(lastLabel, end);
+        if (!std::all_of(tld.begin(), tld.end(),
+                         [](char c) { return is(static_cast<unsigned char>(c), alpha); })) {
+            return;
+        }
+        // Image names at a pixel density (icon@2x.png) and the user of an SSH remote.
+        constexpr std::array<std::string_view, 8> fileTypes{"png", "jpg",  "jpeg", "gif",
+                                                            "svg", "webp", "ico",  "bmp"};
+        if (std::find(fileTypes.begin(), fileTypes.end(), tld) != fileTypes.end())
+            return;
+        if (at(end) == ':' && view(start, sign) == "git")
+            return;
+        add(email, start, end);
+    }
+
+    // Where a digit follows a byte that is not one: card numbers, IBANs and telephone numbers.
+    void digitsAt(std::size_t d) {
+        const unsigned char prev = before(d);
+        if (is(prev, alpha)) {
+            if (d >= 2 && is(prev, upper) && is(p_[d - 2], upper) && !is(before(d - 2), alnum)) {
+                ibanAt(d - 2);
+            }
+            return;
+        }
+        if (prev == '+') {
+            if (!is(before(d - 1), alnum) && before(d - 1) != '+')
+                internationalPhoneAt(d - 1);
+            return;
+        }
+        if (prev == '(') {
+            if (!is(before(d - 1), alnum))
+                parenthesisedPhoneAt(d - 1);
+            return;
+        }
+        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction.
+        if ((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == ':' ||
+             prev == '\\') &&
+            is(before(d - 1), alnum)) {
+            return;
+        }
+        // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
+        const std::size_t end = digitRunEnd(d, 19);
+        const unsigned char next = at(end);
+        if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
+            const Groups groups = groupsFrom(d, true, 19);
+            cardAt(d, groups);
+            nationalPhoneAt(d, groups);
+        } else {
+            // One branch, rarely taken, for whether a lone run can be a card number at all.
+            const std::size_t length = end - d;
+            const auto lead = static_cast<std::size_t>(p_[d] - '0') * 10 +
+                              static_cast<std::size_t>(length > 1 ? p_[d + 1] - '0' : 0);
+            const bool possible = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
+                                  !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
+            if (possible && isCardNumber(view(d, end)))
+                add(cardNumber, d, end);
+        }
+    }
+
+    // The end of the run of digits from i, read eight at a time, stopping past `limit` digits.
+    [[nodiscard]] std::size_t digitRunEnd(std::size_t i, std::size_t limit) const {
+        const std::size_t stop = std::min(n_, i + limit + 1);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Three words at once, without a branch: a run of up to 19 digits ends in them.
+            if (limit <= 23 && i + 24 <= n_) {
+                const auto inWord = [](std::uint64_t others) {
+                    return static_cast<std::size_t>(std::countr_zero(others)) / 8;
+                };
+                const std::size_t first = inWord(nonDigits(p_ + i));
+                const std::size_t second = inWord(nonDigits(p_ + i + 8));
+                const std::size_t third = inWord(nonDigits(p_ + i + 16));
+                const std::size_t length = first + (first == 8) * (second + (second == 8) * third);
+                return i + std::min(length, limit + 1);
+            }
+            for (; i + 8 <= stop; i += 8) {
+                const std::uint64_t others = nonDigits(p_ + i);
+                if (others != 0)
+                    return i + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+            }
+        }
+        while (i < stop && is(p_[i], digit))
+            ++i;
+        return i;
+    }
+
+    // The top bit of each of eight bytes that is not an ASCII digit.
+    static std::uint64_t nonDigits(const unsigned char* bytes) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        std::uint64_t x = 0;
+        std::memcpy(&x, bytes, 8);
+        const std::uint64_t low = x & (ones * 0x7F);
+        const std::uint64_t digits =
+            (low + ones * 0x50) & ~(low + ones * 0x46) & ~x & (ones * 0x80);
+        return ~digits & (ones * 0x80);
+    }
+
+    // Digit groups from `start` joined by one separator, the same throughout: a space, - or .,
+    // and / where `slashJoins`.
+    struct Groups {
+        std::array<std::size_t, 8> start{};
+        std::array<std::size_t, 8> length{};
+        std::size_t count = 0;
+        std::size_t digits = 0;
+        bool more = false;  // the number goes on beyond the groups read
+        [[nodiscard]] std::size_t end(std::size_t g) const { return start[g] + length[g]; }
+    };
+
+    [[nodiscard]] Groups groupsFrom(std::size_t start, bool slashJoins,
+                                    std::size_t maxDigits) const {
+        Groups groups;
+        unsigned char separator = 0;
+        std::size_t i = start;
+        for (;;) {
+            const std::size_t end = digitRunEnd(i, maxDigits);
+            groups.start[groups.count] = i;
+            groups.length[groups.count] = end - i;
+            ++groups.count;
+            groups.digits += end - i;
+            if (groups.digits > maxDigits) {
+                groups.more = true;
+                return groups;
+            }
+            const unsigned char next = at(end);
+            const bool joins =
+                next == ' ' || next == '-' || next == '.' || (next == '/' && slashJoins);
+            if (!joins || (separator != 0 && next != separator) || !is(at(end + 1), digit)) {
+                groups.more = is(next, alnum) || (next == '.' && is(at(end + 1), digit)) ||
+                              (joins && is(at(end + 1), digit));
+                return groups;
+            }
+            if (groups.count == groups.start.size()) {
+                groups.more = true;
+                return groups;
+            }
+            separator = next;
+            i = end + 1;
+        }
+    }
+
+    void cardAt(std::size_t d, const Groups& g) {
+        if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
+            return;
+        if (g.length[0] != 4 && (g.length[0] < 13 || g.length[0] > 19))
+            return;
+        constexpr std::array<std::array<std::uint8_t, 5>, 5> patterns{{
+            {4, 4, 4, 4, 3},
+            {4, 4, 4, 4, 0},
+            {4, 6, 5, 0, 0},
+            {4, 6, 4, 0, 0},
+            {0, 0, 0, 0, 0},  // one run of 13 to 19 digits
+        }};
+        std::array<char, 20> digits{};
+        for (const auto& pattern : patterns) {
+            std::size_t groupCount = 0;
+            std::size_t length = 0;
+            if (pattern[0] == 0) {
+                if (g.length[0] < 13 || g.length[0] > 19)
+                    continue;
+                groupCount = 1;
+                length = g.length[0];
+            } else {
+                bool match = true;
+                for (; groupCount < pattern.size() && pattern[groupCount] != 0; ++groupCount) {
+                    if (groupCount >= g.count || g.length[groupCount] != pattern[groupCount]) {
+                        match = false;
+                        break;
+                    }
+                    length += pattern[groupCount];
+                }
+                if (!match)
+                    continue;
+            }
+            std::size_t filled = 0;
+            for (std::size_t group = 0; group < groupCount; ++group) {
+                for (std::size_t i = 0; i < g.length[group]; ++i) {
+                    digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
+                }
+            }
+            const std::string_view number(digits.data(), length);
+            const std::size_t end = g.end(groupCount - 1);
+            if (is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
+                continue;
+            if (isCardNumber(number)) {
+                add(cardNumber, d, end);
+                return;
+            }
+        }
+    }
+
+    static bool isCardNumber(std::string_view number) {
+        const std::size_t length = number.size();
+        const auto p2 = static_cast<std::size_t>(number[0] - '0') * 10 +
+                        static_cast<std::size_t>(number[1] - '0');
+        if ((cardLengths[p2] & (1U << length)) == 0)
+            return false;
+        unsigned p6 = 0;
+        for (std::size_t i = 0; i < 6; ++i)
+            p6 = p6 * 10 + static_cast<unsigned>(number[i] - '0');
+        const unsigned p1 = p6 / 100000;
+        const unsigned p3 = p6 / 1000;
+        const unsigned p4 = p6 / 100;
+        const bool long16to19 = length >= 16 && length <= 19;
+        const bool issuer =
+            (p1 == 4 && (length == 13 || length == 16 || length == 19)) ||  // Visa
+            (((p2 >= 51 && p2 <= 55) || (p4 >= 2221 && p4 <= 2720)) &&
+             length == 16) ||                            // Mastercard
+            ((p2 == 34 || p2 == 37) && length == 15) ||  // Amex
+            ((p4 == 6011 || (p3 >= 644 && p3 <= 649) || p2 == 65 ||
+              (p6 >= 622126 && p6 <= 622925)) &&
+             long16to19) ||  // Discover
+            (((p3 >= 300 && p3 <= 305) || p4 == 3095 || p2 == 36 || p2 == 38 || p2 == 39) &&
+             length >= 14) ||                            // Diners
+            (p4 >= 3528 && p4 <= 3589 && long16to19) ||  // JCB
+            (p2 == 62 && long16to19) ||                  // UnionPay
+            ((p4 == 5018 || p4 == 5020 || p4 == 5038 || p4 == 5893 || p4 == 6304 || p4 == 6759 ||
+              (p4 >= 6761 && p4 <= 6763))) ||          // Maestro
+            (p4 >= 2200 && p4 <= 2204 && long16to19);  // Mir
+        if (!issuer || !checksums::luhnValid(number))
+            return false;
+        // Test numbers of one or two digits repeated (4111 1111 1111 1111) stand for a card.
+        std::array<bool, 10> seen{};
+        int distinct = 0;
+        for (const char c : number) {
+            if (!seen[static_cast<std::size_t>(c - '0')]) {
+                seen[static_cast<std::size_t>(c - '0')] = true;
+                ++distinct;
+            }
+        }
+        return distinct > 2;
+    }
+
+    void ibanAt(std::size_t start) {
+        const auto country = static_cast<std::size_t>(p_[start] - 'A') * 26 +
+                             static_cast<std::size_t>(p_[start + 1] - 'A');
+        const std::size_t length = ibanLengths[country];
+        if (length == 0 || !is(at(start + 3), digit))
+            return;
+        std::array<char, 40> chars{};
+        std::size_t count = 0;
+        std::size_t i = start;
+        bool grouped = false;  // in fours, one space between
+        while (count < length) {
+            if (count % 4 == 0 && count > 0) {
+                if (count == 4)
+                    grouped = at(i) == ' ';
+                if (grouped && at(i++) != ' ')
+                    return;
+            }
+            const unsigned char c = at(i);
+            if (!is(c, upper | digit))
+                return;
+            chars[count++] = static_cast<char>(c);
+            ++i;
+        }
+        if (is(at(i), alnum))
+            return;
+        if (checksums::ibanValid(std::string_view(chars.data(), count)))
+            add(iban, start, i);
+    }
+
+    // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets.
+    void internationalPhoneAt(std::size_t plus) {
+        std::array<char, 16> digits{};
+        std::size_t count = 0;
+        std::size_t i = plus + 1;
+        std::size_t end = i;
+        std::size_t firstGroup = 0;
+        for (;;) {
+            const unsigned char c = at(i);
+            if (is(c, digit)) {
+                const std::size_t runEnd = runOf(i, digit, 15);
+                if (count + (runEnd - i) > 15)
+                    return;
+                if (firstGroup == 0)
+                    firstGroup = runEnd - i;
+                for (; i < runEnd; ++i)
+                    digits[count++] = static_cast<char>(p_[i]);
+                end = i;
+            } else if ((c == ' ' || c == '-' || c == '.') && end == i &&
+                       (is(at(i + 1), digit) || at(i + 1) == '(')) {
+                ++i;
+            } else if (c == '(' && is(at(i + 1), digit)) {
+                const std::size_t close = runOf(i + 1, digit, 4);
+                if (at(close) != ')' || close - (i + 1) > 4)
+                    return;
+                const bool trunk = close - (i + 1) == 1 && p_[i + 1] == '0';
+                for (std::size_t j = i + 1; j < close && !trunk; ++j) {
+                    if (count == 15)
+                        return;
+                    digits[count++] = static_cast<char>(p_[j]);
+                }
+                i = close + 1;
+                end = i;
+                if (at(i) == ' ' || at(i) == '-') {
+                    if (!is(at(i + 1), digit))
+                        break;
+                    ++i;
+                }
+            } else {
+                break;
+            }
+        }
+        if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
+            return;
+        const std::string_view number(digits.data(), count);
+        bool known = false;
+        for (std::size_t size = 1; size <= 3 && size <= firstGroup && !known; ++size) {
+            known = isCountryCode(number.substr(0, size));
+        }
+        if (known)
+            add(phone, plus, end);
+    }
+
+    // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, or a number dialled with
+    // a leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78).
+    void nationalPhoneAt(std::size_t d, const Groups& g) {
+        if (g.more || g.count < 2 || g.digits > 12)
+            return;
+        const auto firstDigit = [this, &g](std::size_t group) { return p_[g.start[group]]; };
+        const auto separatorsMatch = [this, &g] {
+            for (std::size_t group = 2; group < g.count; ++group) {
+                if (p_[g.start[group] - 1] != p_[g.start[1] - 1])
+                    return false;
+            }
+            return true;
+        };
+        const bool nanp = g.count == 3 && g.length[0] == 3 && g.length[1] == 3 &&
+                          g.length[2] == 4 && firstDigit(0) >= '2' && firstDigit(1) >= '2' &&
+                          p_[g.start[1] - 1] != '/' && separatorsMatch();
+        const bool nanpWithOne = g.count == 4 && g.length[0] == 1 && firstDigit(0) == '1' &&
+                                 g.length[1] == 3 && g.length[2] == 3 && g.length[3] == 4 &&
+                                 firstDigit(1) >= '2' && firstDigit(2) >= '2' &&
+                                 p_[g.start[1] - 1] != '/' && separatorsMatch();
+        if (nanp || nanpWithOne || trunkNumber(g))
+            add(phone, d, g.end(g.count - 1));
+    }
+
+    // Two or more groups dialled with a trunk 0 first: 9 (10 in two groups) to 12 digits.
+    [[nodiscard]] bool trunkNumber(const Groups& g) const {
+        const std::size_t first = g.start[0];
+        if (g.count < 2 || p_[first] != '0' || g.length[0] < 2 || g.length[0] > 5 ||
+            p_[first + 1] == '0') {
+            return false;
+        }
+        std::size_t digits = 0;
+        for (std::size_t group = 0; group < g.count; ++group) {
+            if (group > 0 && (g.length[group] < 2 || g.length[group] > 8))
+                return false;
+            digits += g.length[group];
+        }
+        // Two groups of nine digits in all read as a postal code and its extension (02110-1301).
+        return digits >= (g.count == 2 ? 10U : 9U) && digits <= 12;
+    }
+
+    // (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.
+    void parenthesisedPhoneAt(std::size_t open) {
+        const std::size_t area = open + 1;
+        const std::size_t close = runOf(area, digit, 5);
+        if (at(close) != ')')
+            return;
+        std::size_t rest = close + 1;
+        if (at(rest) == ' ')
+            ++rest;
+        if (!is(at(rest), digit))
+            return;
+        const Groups g = groupsFrom(rest, false, 10);
+        if (g.more)
+            return;
+        const std::size_t areaLength = close - area;
+        const bool nanp = areaLength == 3 && p_[area] >= '2' && g.count == 2 && g.length[0] == 3 &&
+                          g.length[1] == 4 && p_[rest] >= '2';
+        bool trunk = false;
+        if (p_[area] == '0' && areaLength >= 2 && areaLength <= 5 && p_[area + 1] != '0') {
+            std::size_t digits = areaLength;
+            trunk = true;
+            for (std::size_t group = 0; group < g.count; ++group) {
+                trunk = trunk && g.length[group] >= 2 && g.length[group] <= 8;
+                digits += g.length[group];
+            }
+            trunk = trunk && digits >= 9 && digits <= 12;
+        }
+        if (nanp || trunk)
+            add(phone, open, g.end(g.count - 1));
+    }
+
+    const unsigned char* p_;
+    std::size_t n_;
+    std::size_t userinfoStart_ = none;
+    std::size_t userinfoEnd_ = none;
+    std::vector<Candidate> found_;
+};
+
+// One finding per span: high confidence first, then the longer, then the earlier.
+std::vector<Finding> resolve(std::vector<Candidate> candidates) {
+    const auto length = [](const Candidate& c) { return c.end - c.start; };
+    std::sort(candidates.begin(), candidates.end(),
+              [&length](const Candidate& a, const Candidate& b) {
+                  const bool aHigh = confidenceOf(a.kind) == Confidence::high;
+                  const bool bHigh = confidenceOf(b.kind) == Confidence::high;
+                  if (aHigh != bHigh)
+                      return aHigh;
+                  if (length(a) != length(b))
+                      return length(a) > length(b);
+                  if (a.start != b.start)
+                      return a.start < b.start;
+                  return a.kind < b.kind;
+              });
+    std::set<std::pair<std::size_t, std::size_t>> taken;  // (start, end), disjoint
+    std::vector<Finding> findings;
+    for (const Candidate& c : candidates) {
+        auto next = taken.lower_bound({c.start, 0});
+        if (next != taken.end() && next->first < c.end)
+            continue;
+        if (next != taken.begin() && std::prev(next)->second > c.start)
+            continue;
+        taken.emplace(c.start, c.end);
+        findings.push_back({kinds[c.kind].first, c.start, c.end, confidenceOf(c.kind)});
+    }
+    std::sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.end != b.end)
+            return a.end < b.end;
+        return a.kind < b.kind;
+    });
+    return findings;
+}
+
 }  // namespace
 
-std::vector<Finding> findFindings(std::string_view /*text*/) { return {}; }
+std::vector<Finding> findFindings(std::string_view text) {
+    return resolve(Scanner(text).run());
+}
 
 const std::vector<std::string_view>& findingKinds() {
     static const std::vector<std::string_view> all = [] {
         std::vector<std::string_view> names;
-        for (const auto& [kind, words] : kinds) names.push_back(kind);
+        names.reserve(kinds.size());
+        for (const auto& [kind, words] : kinds)
+            names.push_back(kind);
         return names;
     }();
     return all;
@@ -44,7 +1321,8 @@ const std::vector<std::string_view>& findingKinds() {
 
 std::string_view describeFinding(std::string_view kind) {
     for (const auto& [name, words] : kinds) {
-        if (name == kind) return words;
+        if (name == kind)
+            return words;
     }
     return {};
 }

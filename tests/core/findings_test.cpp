@@ -1,0 +1,452 @@
+// Every value below is made up for these tests: random characters shaped like each provider's
+// tokens (with their checksums computed where a format has one), card numbers and IBANs built
+// to pass their checks, and base64 of random bytes where a key would be.
+#include "core/findings.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/finding_anchors.h"
+
+namespace tarven {
+namespace {
+
+// A finding as the kind and the text it covers, which reads better than offsets.
+using Seen = std::pair<std::string, std::string>;
+
+std::vector<Seen> seenIn(std::string_view text) {
+    std::vector<Seen> seen;
+    for (const Finding& finding : findFindings(text)) {
+        seen.emplace_back(std::string(finding.kind),
+                          std::string(text.substr(finding.start, finding.end - finding.start)));
+    }
+    return seen;
+}
+
+struct DetectionCase {
+    std::string name;
+    std::string text;
+    std::vector<Seen> expected;
+
+    friend void PrintTo(const DetectionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DetectionTest : public testing::TestWithParam<DetectionCase> {};
+
+TEST_P(DetectionTest, FindsExactlyTheseSpans) {
+    const DetectionCase& c = GetParam();
+    EXPECT_EQ(seenIn(c.text), c.expected);
+}
+
+const std::string& pemBody() {
+    static const std::string value =
+        "7sk3OnB/gNXbxJfTZLloqBBmZZCbItGZx8yZvQicmii5R5tasuobjqdgku5GCvBw\n"
+        "5UqN5pcRrWfIBof+Uerq93sg9mH6L3GsjiTTX0FFfa3f2wJWeFXUzmUsMlF+gsZ8\n";
+    return value;
+}
+const std::string& rsaKey() {
+    static const std::string value =
+        "-----BEGIN RSA PRIVATE KEY-----\n" + pemBody() + "-----END RSA PRIVATE KEY-----";
+    return value;
+}
+const std::string& escapedKey() {
+    static const std::string value =
+        R"(-----BEGIN PRIVATE KEY-----\n7sk3OnB/gNXbxJfTZLloqBBmZZCbItGZx8yZvQicmii5R5tasuobjqdgku5GCvBw\n)"
+        R"(5UqN5pcRrWfIBof+Uerq93sg9mH6L3GsjiTTX0FFfa3f2wJWeFXUzmUsMlF+gsZ8\n-----END PRIVATE KEY-----)";
+    return value;
+}
+
+const std::string& githubToken() {
+    static const std::string value = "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";
+    return value;
+}
+const std::string& jwtToken() {
+    static const std::string value =
+        "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJ1c2VyLTQyIiwiZXhwIjoxODkzNDU2MDAwfQ."
+        "5cD9yNqfQip2AQqm97HBogyWAtqTcEQCFhbxxtLFdJ6";
+    return value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrivateKeys, DetectionTest,
+    testing::Values(
+        DetectionCase{"PemFile", "key.pem:\n" + rsaKey() + "\n", {{"private-key", rsaKey()}}},
+        DetectionCase{"JsonEscapedOnOneLine",
+                      R"({"type": "service_account", "private_key": ")" + escapedKey() +
+                          R"(\n", "client_email": "robot@project.example"})",
+                      {{"private-key", escapedKey()}, {"email", "robot@project.example"}}},
+        DetectionCase{"EncryptedWithHeaders",
+                      "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
+                      "DEK-Info: AES-128-CBC,2AF25325A9B286F4CBD8F4D1B5B9AC0F\n\n" +
+                          pemBody() + "-----END RSA PRIVATE KEY-----\n",
+                      {{"private-key",
+                        "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
+                        "DEK-Info: AES-128-CBC,2AF25325A9B286F4CBD8F4D1B5B9AC0F\n\n" +
+                            pemBody() + "-----END RSA PRIVATE KEY-----"}}},
+        DetectionCase{"MissingEndRunsToTheEndOfTheBody",
+                      "-----BEGIN OPENSSH PRIVATE KEY-----\n" + pemBody() + "\nThanks, Sam\n",
+                      {{"private-key", "-----BEGIN OPENSSH PRIVATE KEY-----\n" +
+                                           pemBody().substr(0, pemBody().size() - 1)}}},
+        DetectionCase{"IndentedInYaml",
+                      "tls:\n  key: |\n    -----BEGIN EC PRIVATE KEY-----\n"
+                      "    7sk3OnB/gNXbxJfTZLloqBBmZZCbItGZx8yZvQic\n"
+                      "    -----END EC PRIVATE KEY-----\n  port: 443\n",
+                      {{"private-key",
+                        "-----BEGIN EC PRIVATE KEY-----\n"
+                        "    7sk3OnB/gNXbxJfTZLloqBBmZZCbItGZx8yZvQic\n"
+                        "    -----END EC PRIVATE KEY-----"}}},
+        DetectionCase{"ElidedBodyIsAPlaceholder",
+                      "-----BEGIN PRIVATE KEY-----\n...\n-----END PRIVATE KEY-----\n",
+                      {}},
+        DetectionCase{"CertificateIsNotAKey",
+                      "-----BEGIN CERTIFICATE-----\n" + pemBody() + "-----END CERTIFICATE-----\n",
+                      {}},
+        DetectionCase{"PublicKeyIsNotAKey",
+                      "-----BEGIN PUBLIC KEY-----\n" + pemBody() + "-----END PUBLIC KEY-----\n",
+                      {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    ProviderTokens, DetectionTest,
+    testing::Values(
+        DetectionCase{"AwsInEnvFile",
+                      "AWS_ACCESS_KEY_ID=AKIABESTZBZCJSAEQUWX\nREGION=eu-west-1\n",
+                      {{"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"}}},
+        DetectionCase{"AwsSessionKeyInShellExport",
+                      "export AWS_ACCESS_KEY_ID='ASIAKNUYRI27KLSF7T2J'",
+                      {{"aws-access-key-id", "ASIAKNUYRI27KLSF7T2J"}}},
+        DetectionCase{"AwsDocumentedExample", "aws_access_key_id = AKIAIOSFODNN7EXAMPLE", {}},
+        DetectionCase{"AwsRunningOn", "AKIABESTZBZCJSAEQUWXY", {}},
+        DetectionCase{"GitHubClassicInEnvFile",
+                      "GITHUB_TOKEN=" + githubToken() + "\n",
+                      {{"github-token", githubToken()}}},
+        DetectionCase{"GitHubOAuthInProse",
+                      "the app got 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 back, then",
+                      {{"github-token", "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"}}},
+        DetectionCase{"GitHubWrongChecksum", "token: ghp_ybkGfkU4soG0y8Nhda3oxTyujLfGiS1VhWxA", {}},
+        DetectionCase{"GitHubFollowedByMore", "x=" + githubToken() + "Q", {}},
+        DetectionCase{
+            "GitHubFineGrainedInYaml",
+            "auth:\n  token: github_pat_Fi92KqbIRgdkz6W7ciIT0l_sRYbCMNNvaOLxgmD1B4Dv6divcf"
+            "dbeKx73OdDejrKwBliqO4JyeBoWrOBWS\n",
+            {{"github-token",
+              "github_pat_Fi92KqbIRgdkz6W7ciIT0l_sRYbCMNNvaOLxgmD1B4Dv6di"
+              "vcfdbeKx73OdDejrKwBliqO4JyeBoWrOBWS"}}},
+        DetectionCase{"GitLabInJson",
+                      R"({"token":"glpat-73w92eMZW-Rxj_XbYRPM","runner":1})",
+                      {{"gitlab-token", "glpat-73w92eMZW-Rxj_XbYRPM"}}},
+        DetectionCase{"GitLabRunnerToken",
+                      "glrt-ZOqyCC6shOFhhq1wX8PJJ8lxoK",
+                      {{"gitlab-token", "glrt-ZOqyCC6shOFhhq1wX8PJJ8lxoK"}}},
+        DetectionCase{"GitLabTooShort", "glpat-73w92eMZW-Rxj", {}},
+        DetectionCase{
+            "SlackBotInProse",
+            "use xoxb-876067162991-3190468189270-GrwRPYJhFC3KHhHd8r6KYZHr for the bot",
+            {{"slack-token", "xoxb-876067162991-3190468189270-GrwRPYJhFC3KHhHd8r6KYZHr"}}},
+        DetectionCase{"SlackUserToken",
+                      "SLACK=xoxp-657066713741-976610317745-8213799787126-"
+                      "d40f50910ae8ba622e94597df81826e0",
+                      {{"slack-token",
+                        "xoxp-657066713741-976610317745-8213799787126-"
+                        "d40f50910ae8ba622e94597df81826e0"}}},
+        DetectionCase{"SlackAppToken",
+                      "app_token: xapp-1-AP1XLH2RSOC-0466398380566-abd328f19aad2c1936c8ecfca0d4b72"
+                      "52bf589c524cbbc3b6a93a0ed9dd3637d",
+                      {{"slack-token",
+                        "xapp-1-AP1XLH2RSOC-0466398380566-abd328f19aad2c1936c8ecfca0"
+                        "d4b7252bf589c524cbbc3b6a93a0ed9dd3637d"}}},
+        DetectionCase{"SlackPlaceholder", "SLACK_BOT_TOKEN=xoxb-your-bot-token-here", {}},
+        DetectionCase{"StripeInShellExport",
+                      "export STRIPE_KEY=sk_live_f7fEeichpKEPsISVmL5M2dDr",
+                      {{"stripe-key", "sk_live_f7fEeichpKEPsISVmL5M2dDr"}}},
+        DetectionCase{"StripeRestricted",
+                      "rk_live_o7308JplT8dV2BEbaocKWy09RVUAv2YA",
+                      {{"stripe-key", "rk_live_o7308JplT8dV2BEbaocKWy09RVUAv2YA"}}},
+        DetectionCase{"StripePlaceholder", "STRIPE_KEY=sk_live_XXXXXXXXXXXXXXXXXXXXXXXX", {}},
+        DetectionCase{"GoogleInUrl",
+                      "https://maps.example/api?key=AIzafKLXwKvXcIOuxLkgp5qzhTxnqKtOoT0UEsH&q=x",
+                      {{"google-api-key", "AIzafKLXwKvXcIOuxLkgp5qzhTxnqKtOoT0UEsH"}}},
+        DetectionCase{"OpenAIProjectKey",
+                      "OPENAI_API_KEY=sk-proj-DEAC3OcN3hIGEqDw3LKVTtiVs9zK3yL8Go6bt0ZPT3BlbkFJ9uu8S"
+                      "R3-ow870trKm940jUFBbAqZcK3aAXsB2aqV\n",
+                      {{"openai-key",
+                        "sk-proj-DEAC3OcN3hIGEqDw3LKVTtiVs9zK3yL8Go6bt0ZPT3BlbkFJ9uu8"
+                        "SR3-ow870trKm940jUFBbAqZcK3aAXsB2aqV"}}},
+        DetectionCase{
+            "OpenAILegacyKeyInCode",
+            R"(client = OpenAI(api_key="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"))",
+            {{"openai-key", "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"}}},
+        DetectionCase{"SkDashWithoutTheMarker", "sk-Ysk5rNnNddQztY0Dl7gAAoKUfQ4ljrLAif1OarRa", {}},
+        DetectionCase{"Anthropic",
+                      "ANTHROPIC_API_KEY=sk-ant-api03--GPZz_sHeZ4Y-15JbLy49TqLA00rnPNFuoZhv_sdtOU6m"
+                      "86kWtDZtkUOR-rPTYEru_ut62wtuNbB2PinL9aeNFscUrrisAA",
+                      {{"anthropic-key",
+                        "sk-ant-api03--GPZz_sHeZ4Y-15JbLy49TqLA00rnPNFuoZhv_sdtOU"
+                        "6m86kWtDZtkUOR-rPTYEru_ut62wtuNbB2PinL9aeNFscUrrisAA"}}},
+        DetectionCase{"AnthropicOneShort",
+                      "sk-ant-api03-GPZz_sHeZ4Y-15JbLy49TqLA00rnPNFuoZhv_sdtOU6m86kWtDZtkUOR-rPTYE"
+                      "ru_ut62wtuNbB2PinL9aeNFscUrrisAA",
+                      {}},
+        DetectionCase{"HuggingFaceInCode",
+                      R"(login(token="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"))",
+                      {{"huggingface-token", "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"}}},
+        DetectionCase{"NpmInNpmrc",
+                      "//registry.npmjs.org/:_authToken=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\n",
+                      {{"npm-token", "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"}}},
+        DetectionCase{"NpmWrongChecksum", "npm_LwFeT0crzniqXMS2xbWmFX73P54s0c0lWCjA", {}},
+        DetectionCase{
+            "PypiInPypirc",
+            "[pypi]\nusername = __token__\npassword = pypi-AgEIcHlwaS5vcmcshgZkKzSn7ZIitfy1"
+            "GlJJ72goCzUw6cvlzqWvWJF_iKA9d0bsEbucJTo0v9ZeF27tsI522\n",
+            {{"pypi-token",
+              "pypi-AgEIcHlwaS5vcmcshgZkKzSn7ZIitfy1GlJJ72goCzUw6cvlzqWvWJF"
+              "_iKA9d0bsEbucJTo0v9ZeF27tsI522"}}},
+        DetectionCase{
+            "SendGridInJson",
+            R"({"apiKey": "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"})",
+            {{"sendgrid-key",
+              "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"}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    WebTokensAndAddresses, DetectionTest,
+    testing::Values(
+        DetectionCase{
+            "JwtAsBearer", "Authorization: Bearer " + jwtToken() + "\r\n", {{"jwt", jwtToken()}}},
+        DetectionCase{"JwtInUrlAtSentenceEnd",
+                      "open https://app.example/cb?token=" + jwtToken() + ". Then",
+                      {{"jwt", jwtToken()}}},
+        DetectionCase{"JwtWithoutSignature",
+                      "t=eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.",
+                      {{"jwt", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0."}}},
+        DetectionCase{"JwtShapeWhoseHeaderIsNotJson",
+                      "eyJhbGciOiBub3QganNvbg.eyJzdWIiOiJ4In0.1p6T4gTdpvTtDWSlIa7Y",
+                      {}},
+        DetectionCase{
+            "Base64OfJsonIsNotAJwt",
+            "auth: eyJhdXRocyI6eyJyZWdpc3RyeS5leGFtcGxlIjp7ImF1dGgiOiJkWE5sY2pwd1lYTnoifX19",
+            {}},
+        DetectionCase{"PasswordInDatabaseUrl",
+                      "DATABASE_URL=postgres://app:Xt7ev-qk1wu5Vn2j@db.internal:5432/app\n",
+                      {{"url-password", "Xt7ev-qk1wu5Vn2j"}}},
+        DetectionCase{"PasswordWithEmptyUser",
+                      "REDIS_URL=redis://:Zq8vLm2pKx@cache.example:6379/0",
+                      {{"url-password", "Zq8vLm2pKx"}}},
+        DetectionCase{"PasswordWithAnAtSign",
+                      "mongodb+srv://admin:p@ss:w0rd@cluster0.example.net/?retryWrites=true",
+                      {{"url-password", "p@ss:w0rd"}}},
+        DetectionCase{
+            "UserWithoutPassword", "git clone https://deploy@git.example.org/repo.git", {}},
+        DetectionCase{"PasswordVariable", "amqp://guest:${RABBIT_PASSWORD}@queue:5672", {}},
+        DetectionCase{"PasswordMasked", "postgres://app:********@db.internal/app", {}},
+        DetectionCase{
+            "CvsRootIsNoPassword", "  cvs://:pserver:anoncvs@sources.example.com:/cvs/src", {}},
+        DetectionCase{"EmailInProse",
+                      "Write to jane.doe+work@example.co.uk. Thanks!",
+                      {{"email", "jane.doe+work@example.co.uk"}}},
+        DetectionCase{"EmailInAngleBrackets",
+                      "From: Sam Roe <sam_roe@mail.example.org>",
+                      {{"email", "sam_roe@mail.example.org"}}},
+        DetectionCase{"ImageAtPixelDensity", R"(<img src="icon@2x.png">)", {}},
+        DetectionCase{"SshRemote", "git@github.com:example/project.git", {}},
+        DetectionCase{"PackageScope", "import x from '@babel/core'; npm i left-pad@1.3.0", {}},
+        DetectionCase{"HostWithoutDomain", "ssh root@buildhost", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NumbersAndPersonalData, DetectionTest,
+    testing::Values(
+        DetectionCase{"CardInSpaces",
+                      "Card: 4939 7071 4574 5392 exp 12/29",
+                      {{"card-number", "4939 7071 4574 5392"}}},
+        DetectionCase{
+            "CardInHyphens", "5194-9779-0519-6774", {{"card-number", "5194-9779-0519-6774"}}},
+        DetectionCase{
+            "AmexInItsGroups", "amex,3736-430872-64236,ok", {{"card-number", "3736-430872-64236"}}},
+        DetectionCase{
+            "CardsInCsv",
+            "id,card\n1,6011715092228888\n2,4385947679850089390\n",
+            {{"card-number", "6011715092228888"}, {"card-number", "4385947679850089390"}}},
+        DetectionCase{"CardAfterAnotherNumber",
+                      "order 12 3582 9610 0515 2064",
+                      {{"card-number", "3582 9610 0515 2064"}}},
+        DetectionCase{"CardFailingLuhn", "4939 7071 4574 5393", {}},
+        DetectionCase{"LuhnWithoutAnIssuer", "9939707145745396", {}},
+        DetectionCase{"TestNumberOfRepeatedDigits", "4111 1111 1111 1111", {}},
+        DetectionCase{"DecimalFraction", "ratio=0.4939707145745392", {}},
+        DetectionCase{"IbanInFours",
+                      "IBAN: DE12 2529 1031 9957 1532 87, BIC: GENODEF1",
+                      {{"iban", "DE12 2529 1031 9957 1532 87"}}},
+        DetectionCase{"IbanWithLetters",
+                      "iban=GB75NWBK68479193392862;",
+                      {{"iban", "GB75NWBK68479193392862"}}},
+        DetectionCase{"IbanFrenchWithLettersInside",
+                      "FR519380013939M8CGDJEQP8A31",
+                      {{"iban", "FR519380013939M8CGDJEQP8A31"}}},
+        DetectionCase{"IbanShortest", "konto NO6767974503273", {{"iban", "NO6767974503273"}}},
+        DetectionCase{"IbanFailingMod97", "DE13 2529 1031 9957 1532 87", {}},
+        DetectionCase{"IbanOfTheWrongLength", "NL62ABNA61960076251", {}},
+        DetectionCase{
+            "PhoneInternational", "call +44 20 7946 0958 today", {{"phone", "+44 20 7946 0958"}}},
+        DetectionCase{
+            "PhoneWithAreaCodeInBrackets", "+1 (415) 555-0132", {{"phone", "+1 (415) 555-0132"}}},
+        DetectionCase{"PhoneWithTrunkZeroInBrackets",
+                      "Tel. +49 (0)30 1234567",
+                      {{"phone", "+49 (0)30 1234567"}}},
+        DetectionCase{"PhoneNational", "Office: 020 7946 0958", {{"phone", "020 7946 0958"}}},
+        DetectionCase{"PhoneNorthAmerican",
+                      "(555) 234-5678 or 555-867-5309",
+                      {{"phone", "(555) 234-5678"}, {"phone", "555-867-5309"}}},
+        DetectionCase{"PhoneInPairs", "portable : 06 12 34 56 78", {{"phone", "06 12 34 56 78"}}},
+        DetectionCase{"PhoneUnknownCountryCode", "+0 20 7946 0958", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// Text a secret scanner flags for the wrong reasons, and this one must not.
+INSTANTIATE_TEST_SUITE_P(
+    HardNegatives, DetectionTest,
+    testing::Values(
+        DetectionCase{"Uuid", "request 123e4567-e89b-12d3-a456-426614174000 failed", {}},
+        DetectionCase{"GitHash", "commit 3f786850e387550fdab836ed7e6dc881de23001b", {}},
+        DetectionCase{"Sha256",
+                      "sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+                      {}},
+        DetectionCase{
+            "IntegrityLine",
+            R"("integrity": "sha512-z4PhNX7vuL3xVChQ1m2AB9Yg5AULVxXcg/SpIdNs6c5H0NE8XYXysP+DGNKHfuwvY7kxvUdBeoGlODJ6+SfaPg==")",
+            {}},
+        DetectionCase{"Base64Blob",
+                      "data:application/octet-stream;base64,7sk3OnB/gNXbxJfTZLloqBBmZZCbItGZx8yZ"
+                      "vQicmii5R5tasuobjqdgku5GCvBw5UqN5pcRrWfIBof+Uerq93sg9mH6L3GsjiTTX0FFfa3f2w",
+                      {}},
+        DetectionCase{
+            "VersionStrings", "libfoo 10.0.19041.1234, v2.31.4-rc1, 1.2.3.4567890123", {}},
+        DetectionCase{"Dates", "2024-01-15 and 01/15/2024 and 15.01.2024 at 10:30:00", {}},
+        DetectionCase{"IpAddresses", "from 192.168.100.200 and 10.0.0.1", {}},
+        DetectionCase{"PostalCodeWithItsExtension", "Boston, MA 02110-1301 USA", {}},
+        DetectionCase{"LongIds", "order 1702888888888 trace 72951830459218832", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST(FindingsTest, HighConfidenceWinsOverAPossibleOverlap) {
+    // The local part of an address that is an access key: the key is what matters.
+    EXPECT_EQ(seenIn("AKIABESTZBZCJSAEQUWX@example.com"),
+              (std::vector<Seen>{{"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"}}));
+}
+
+TEST(FindingsTest, TheLongerWinsBetweenEquallySureOverlaps) {
+    EXPECT_EQ(seenIn("https://ci:AKIABESTZBZCJSAEQUWXextra@ci.example/"),
+              (std::vector<Seen>{{"url-password", "AKIABESTZBZCJSAEQUWXextra"}}));
+}
+
+TEST(FindingsTest, ATokenAsAPasswordIsOneFinding) {
+    const std::vector<Finding> findings =
+        findFindings("https://x:" + githubToken() + "@github.com/o/r.git");
+    ASSERT_EQ(findings.size(), 1U);
+    EXPECT_EQ(findings[0].kind, "github-token");
+}
+
+TEST(FindingsTest, OrderedByStartAndNeverOverlapping) {
+    const std::string text = "sam@mail.example.org " + githubToken() + " +44 20 7946 0958 " +
+                             rsaKey() + " 4939 7071 4574 5392 " + jwtToken();
+    const std::vector<Finding> findings = findFindings(text);
+    ASSERT_EQ(findings.size(), 6U);
+    for (std::size_t i = 1; i < findings.size(); ++i) {
+        EXPECT_LE(findings[i - 1].end, findings[i].start);
+    }
+    EXPECT_EQ(findings[0], (Finding{"email", 0, 20, Confidence::possible}));
+    EXPECT_EQ(findings[1], (Finding{"github-token", 21, 61, Confidence::high}));
+}
+
+// The first pass handles 64 bytes at a time, the first and last of them apart: a finding must
+// be found wherever it falls, across every boundary.
+TEST(FindingsTest, FoundAtEveryOffset) {
+    const std::vector<Seen> values{
+        {"github-token", githubToken()},
+        {"jwt", jwtToken()},
+        {"card-number", "4939707145745392"},
+        {"card-number", "4939 7071 4574 5392"},
+        {"iban", "GB75NWBK68479193392862"},
+        {"email", "jane@mail.example.org"},
+        {"phone", "+44 20 7946 0958"},
+        {"phone", "020 7946 0958"},
+        {"private-key", escapedKey()},
+        {"url-password", "Zq8vLm2pKx"},
+        {"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"},
+    };
+    for (const auto& [kind, value] : values) {
+        const std::string shown = kind == "url-password" ? "redis://:" + value + "@h" : value;
+        for (std::size_t offset = 0; offset < 200; ++offset) {
+            const std::string text = std::string(offset, ' ') + shown + std::string(150, ' ');
+            const std::size_t start = offset + shown.find(value);
+            EXPECT_EQ(findFindings(text), (std::vector<Finding>{{kind, start, start + value.size(),
+                                                                 kind == "email" || kind == "phone"
+                                                                     ? Confidence::possible
+                                                                     : Confidence::high}}))
+                << kind << " at " << offset;
+        }
+    }
+}
+
+TEST(FindingsTest, ReadsAnyBytes) {
+    const std::string invalid = "\xff\xfe\x80 \xc3 " + githubToken() + " \xe2\x82\n";
+    EXPECT_EQ(seenIn(invalid), (std::vector<Seen>{{"github-token", githubToken()}}));
+    const std::string withNul =
+        std::string("a\0b@c.de\0", 9) + githubToken() + std::string(1, '\0');
+    EXPECT_EQ(seenIn(withNul),
+              (std::vector<Seen>{{"email", "b@c.de"}, {"github-token", githubToken()}}));
+    EXPECT_TRUE(findFindings("").empty());
+    EXPECT_TRUE(findFindings(std::string(1, '\0')).empty());
+    for (const std::string_view cut : {"-----BEGIN ", "-----BEGIN PRIVATE KEY-----", "eyJ", "+4",
+                                       "x://a:", "DE1", "ghp_", "a@"}) {
+        EXPECT_TRUE(findFindings(cut).empty()) << cut;
+    }
+}
+
+TEST(FindingsTest, DescribesEveryKind) {
+    ASSERT_EQ(findingKinds().size(), 19U);
+    EXPECT_EQ(findingKinds().front(), "private-key");
+    EXPECT_EQ(findingKinds().back(), "phone");
+    for (const std::string_view kind : findingKinds()) {
+        EXPECT_TRUE(describeFinding(kind).starts_with("Looks like ")) << kind;
+    }
+    EXPECT_EQ(describeFinding("github-token"), "Looks like a GitHub token");
+    EXPECT_EQ(describeFinding("url-password"), "Looks like a password in an address");
+    EXPECT_EQ(describeFinding("nothing"), "");
+}
+
+TEST(FindingsTest, PrintsOneJsonObject) {
+    EXPECT_EQ(findingJson({"github-token", 120, 160, Confidence::high}),
+              R"({"kind":"github-token","start":120,"end":160,"confidence":"high"})");
+    EXPECT_EQ(findingJson({"email", 0, 5, Confidence::possible}),
+              R"({"kind":"email","start":0,"end":5,"confidence":"possible"})");
+}
+
+// The vector pass and the table agree on every pair that is not a digit start (those the vector
+// pass may also pass over when no number can begin there).
+TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfTheTable) {
+    std::string text;
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            text += ' ';
+            text += static_cast<char>(first);
+            text += static_cast<char>(second);
+        }
+    }
+    const FindingAnchors& anchors = FindingAnchors::get();
+    std::vector<std::uint64_t> words((text.size() + 63) / 64);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    anchors.mark(bytes, text.size(), words.data());
+    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        const bool digitStart = bytes[k + 1] >= '0' && bytes[k + 1] <= '9';
+        const bool marked = ((words[k / 64] >> (k % 64)) & 1U) != 0;
+        if (anchors.test(bytes[k], bytes[k + 1]) && !digitStart) {
+            ASSERT_TRUE(marked) << "pair " << int{bytes[k]} << "," << int{bytes[k + 1]};
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarven
