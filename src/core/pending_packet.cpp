@@ -108,7 +108,7 @@ PendingPacket decodePadded(std::string_view document) {
     // One parser per thread keeps its buffers for documents of the usual size, so that the
     // load on every layout pass allocates nothing. A large document gets a parser of its own,
     // freed at once: its buffers are eight times the document, too much to keep for good.
-    constexpr std::size_t kKeptCapacity = 16 * 1024;
+    constexpr std::size_t kKeptCapacity = std::size_t{16} * 1024;
     thread_local simdjson::dom::parser kept;
     std::optional<simdjson::dom::parser> own;
     simdjson::dom::parser& parser = document.size() <= kKeptCapacity ? kept : own.emplace();
