@@ -10,6 +10,7 @@
 #include "platform/share_sheet.h"
 #include "platform/state_store.h"
 #include "platform/url_opener.h"
+#include "ui/palette.h"
 
 namespace tarven {
 
@@ -41,8 +42,8 @@ struct ReviewServices {
 // every operation on them. Each operation ends by replacing the status; none shows a dialog.
 class ContentView {
 public:
-    static constexpr Color paper{0.957, 0.949, 0.929, 1};
-    static constexpr Color lime{0.769, 0.957, 0.11, 1};
+    static constexpr Color paper{palette::paper.red, palette::paper.green, palette::paper.blue, 1};
+    static constexpr Color lime{palette::lime.red, palette::lime.green, palette::lime.blue, 1};
 
     explicit ContentView(const ReviewServices& services);
 

@@ -16,6 +16,7 @@
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
+#include "ui/review_editor.h"
 #include "ui/review_style.h"
 
 namespace tarven {
@@ -145,26 +146,13 @@ QWidget* ReviewScreen::markBadge() {
 }
 
 QWidget* ReviewScreen::editorBox() {
-    editor_ = new ExactTextEdit;
-    editor_->setObjectName(QStringLiteral("editor"));
-    editor_->setAccessibleName(QString::fromUtf8(app_texts::editorName));
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setMinimumHeight(230);
-    // Tab moves on to the next control; a pasted tab still lands in the text.
-    editor_->setTabChangesFocus(true);
-    // The editor's own background is hidden so the paper behind it shows through.
-    // A style sheet would do it too, but a widget with one stops inheriting the window's
-    // palette and takes the desktop theme's text colour, light under a dark theme.
-    editor_->viewport()->setAutoFillBackground(false);
-    QPalette clear;
-    clear.setBrush(QPalette::Base, Qt::transparent);
-    editor_->setPalette(clear);
+    auto* box =
+        new ReviewEditorBox(QString::fromUtf8(app_texts::editorName), 230, EditorBackground::paper);
+    editor_ = box->editor();
     connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
         shownText_ = editor_->exactText();
         view_.setText(shownText_);
     });
-    auto* box = new style::OutlinedBox(editor_, 8, qColor(ContentView::paper));
-    box->setObjectName(QStringLiteral("editorBox"));
     return box;
 }
 

@@ -17,9 +17,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     : QWidget(parent), view_(services) {
     setWindowTitle(QString::fromUtf8(app_texts::appName));
     setObjectName(QStringLiteral("reviewWindow"));
-    const QColor paper =
-        style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
-    style::useLightLook(*this, paper);
+    style::useLightLook(*this, style::color(palette::paper));
     accessibility::setRole(*this, accessibility::Role::window);
 
     auto* layout = new QVBoxLayout(this);

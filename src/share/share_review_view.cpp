@@ -12,6 +12,7 @@
 #include "share/share_texts.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
+#include "ui/review_editor.h"
 #include "ui/review_style.h"
 
 namespace tarven {
@@ -19,14 +20,6 @@ namespace {
 
 using style::label;
 using style::TextStyle;
-
-// The sheet's colours, as literal constants.
-QColor paper() {
-    return style::color(0.957, 0.949, 0.929);
-}
-QColor lime() {
-    return style::color(0.769, 0.957, 0.11);
-}
 
 QPushButton* fullWidthButton(const QString& title, const char* name) {
     auto* button = new QPushButton(title);
@@ -48,7 +41,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
       cancel_(std::move(cancel)),
       store_(StateStore<ShareReviewState>::make(queue, ShareReviewState{initialText_})) {
     setObjectName(QStringLiteral("shareReviewView"));
-    style::useLightLook(*this, paper());
+    style::useLightLook(*this, style::color(palette::paper));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -70,19 +63,13 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
 
     // The editor keeps its own background; paper fills the margin up to the outline.
-    editor_ = new ExactTextEdit;
-    editor_->setObjectName(QStringLiteral("editor"));
-    editor_->setAccessibleName(QString::fromUtf8(share_texts::editorName));
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setMinimumHeight(240);
-    // Tab moves on to the next control; a pasted tab still lands in the text.
-    editor_->setTabChangesFocus(true);
+    auto* box =
+        new ReviewEditorBox(QString::fromUtf8(share_texts::editorName), 240, EditorBackground::own);
+    editor_ = box->editor();
     connect(editor_, &ExactTextEdit::exactTextChanged, this, [this] {
         shownText_ = editor_->exactText();
         store_->write([&](ShareReviewState& s) { s.text = shownText_; });
     });
-    auto* box = new style::OutlinedBox(editor_, 8, paper());
-    box->setObjectName(QStringLiteral("editorBox"));
     column_->addWidget(box, 1);
 
     status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
@@ -90,7 +77,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     column_->addWidget(status_);
 
     auto* saveButton = fullWidthButton(QString::fromUtf8(share_texts::saveButton), "saveButton");
-    saveButton->setStyleSheet(style::prominentButtonStyle(lime()));
+    saveButton->setStyleSheet(style::prominentButtonStyle(style::color(palette::lime)));
     connect(saveButton, &QPushButton::clicked, this, [this] { saveFlow(); });
     column_->addWidget(saveButton);
 

@@ -43,7 +43,7 @@ ExtensionError ShareViewController::cancelError() {
 }
 
 void ShareViewController::viewDidLoad() {
-    style::useLightLook(*this, style::color(0.957, 0.949, 0.929));
+    style::useLightLook(*this, style::color(palette::paper));
     loadSelectedText();
 }
 

@@ -44,6 +44,10 @@ QColor color(double red, double green, double blue) {
     return QColor::fromRgbF(float(red), float(green), float(blue), 1.0F);
 }
 
+QColor color(const palette::Rgb& rgb) {
+    return color(rgb.red, rgb.green, rgb.blue);
+}
+
 QPalette lightPalette(const QColor& background) {
     const QColor black(Qt::black);
     const QColor white(Qt::white);

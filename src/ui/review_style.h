@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QWidget>
 
+#include "ui/palette.h"
+
 class QLabel;
 
 // Looks shared by the review screens of both programs.
@@ -20,6 +22,8 @@ enum class TextStyle { body, largeTitle, title, caption, footnote };
 QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
 
 QColor color(double red, double green, double blue);
+// The same for one of the design's colours.
+QColor color(const palette::Rgb& rgb);
 
 // A light palette on `background`: black text, light controls, a dark focus and selection
 // colour. The design fixes light backgrounds, so its text must not follow a dark theme.
