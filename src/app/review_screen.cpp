@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "app/app_texts.h"
+#include "core/build_config.h"
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
@@ -84,7 +85,7 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
 
     column_->addWidget(markBadge(), 0, Qt::AlignLeft);
     column_->addWidget(
-        label(QString::fromUtf8(app_texts::appName), wordmarkFont, "wordmark", false));
+        label(QString::fromUtf8(config::displayName), wordmarkFont, "wordmark", false));
     column_->addWidget(label(QString::fromUtf8(app_texts::tagline),
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
     column_->addWidget(label(QString::fromUtf8(app_texts::heading),

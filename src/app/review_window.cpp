@@ -8,6 +8,7 @@
 
 #include "app/app_texts.h"
 #include "app/review_screen.h"
+#include "core/build_config.h"
 #include "ui/accessibility.h"
 #include "ui/review_style.h"
 
@@ -15,7 +16,7 @@ namespace tarven {
 
 ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     : QWidget(parent), view_(services) {
-    setWindowTitle(QString::fromUtf8(app_texts::appName));
+    setWindowTitle(QString::fromUtf8(config::displayName));
     setObjectName(QStringLiteral("reviewWindow"));
     const QColor paper =
         style::color(ContentView::paper.red, ContentView::paper.green, ContentView::paper.blue);
@@ -27,7 +28,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     layout->setSpacing(0);
 
     // The navigation title: small and inline, never a large title.
-    auto* title = new QLabel(QString::fromUtf8(app_texts::appName));
+    auto* title = new QLabel(QString::fromUtf8(config::displayName));
     title->setObjectName(QStringLiteral("navigationTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(style::font(style::TextStyle::body, QFont::DemiBold));

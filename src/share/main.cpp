@@ -13,17 +13,14 @@
 
 int main(int argc, char** argv) {
     using namespace tarven;
-    const ProgramInfo info{"tarven-share", config::version,
-                           share_texts::help(config::baseIdentifier)};
+    const ProgramInfo info{"tarven-share", config::version, share_texts::help(config::appGroup)};
     constexpr std::string_view options[] = {"--selection"};
     if (const auto status = startProgram({argv, std::size_t(argc)}, info, options, true)) {
         return *status;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(share_texts::appName));
-    QApplication::setDesktopFileName(
-        QString::fromUtf8(config::baseIdentifier.data(), qsizetype(config::baseIdentifier.size())) +
-        QStringLiteral(".Share"));
+    QApplication::setApplicationName(QString::fromUtf8(config::displayName));
+    QApplication::setDesktopFileName(QString::fromUtf8(config::shareDesktopFileName));
 
     auto items = shareRequestItems(QApplication::arguments().mid(1));
     if (!items) {
