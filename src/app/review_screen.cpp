@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "app/app_texts.h"
@@ -242,6 +243,17 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
 
 void ReviewScreen::focusEditor() {
     editor_->setFocus();
+}
+
+int ReviewScreen::openingHeight(int width) {
+    const QString opening = status_->text();
+    status_->setText(QString::fromUtf8(app_texts::loaded));
+    // A wrapping label never gets less than its preferred height, which may take more lines
+    // than the column's width needs: the scroll area then makes the column that much taller.
+    const int height =
+        std::max(column_->totalHeightForWidth(width), column_->totalMinimumSize().height());
+    status_->setText(opening);
+    return height;
 }
 
 void ReviewScreen::render() {

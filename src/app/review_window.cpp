@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_texts.h"
 #include "app/review_screen.h"
@@ -55,7 +56,12 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     addAction(close);
 
     screen_->focusEditor();
-    style::fitToScreen(*this, QSize(460, 860));
+    // The first size shows the whole column where the screen allows it, the actions included;
+    // the style's paddings count, so the window is polished first.
+    ensurePolished();
+    constexpr int width = 460;
+    style::fitToScreen(*this, QSize(width, std::max(860, title->sizeHint().height() +
+                                                             screen_->openingHeight(width))));
 }
 
 void ReviewWindow::showEvent(QShowEvent* event) {
