@@ -71,6 +71,10 @@ void ReviewWindow::showEvent(QShowEvent* event) {
     if (!appeared_) {
         appeared_ = true;
         view_.loadPending();
+        // The window is not on the screen yet: rendering now lets its first frame show the
+        // loaded text at its final layout, rather than a frame later. The scheduled re-render
+        // then finds nothing left to change.
+        screen_->render();
     }
 }
 

@@ -199,6 +199,19 @@ private slots:
         QVERIFY(h.find<QPushButton>("deleteButton")->isVisible());
     }
 
+    void theFirstFrameAlreadyShowsTheLoadedText() {
+        Harness h;
+        PacketStore::save("shown from the first frame");
+        h.window = std::make_unique<ReviewWindow>(
+            ReviewServices{h.queue, h.scenes, h.shareSheets, h.pasteboard, h.opener});
+        h.window->show();
+        // Nothing has run since the showing: no queued re-render, no event of the display.
+        QCOMPARE(h.find<QPlainTextEdit>("editor")->toPlainText(),
+                 QStringLiteral("shown from the first frame"));
+        QCOMPARE(h.find<QLabel>("status")->text(), QString::fromUtf8(app_texts::loaded));
+        QVERIFY(h.find<QPushButton>("deleteButton")->isVisibleTo(h.window.get()));
+    }
+
     void typingIsNeverResetByTheRerender() {
         Harness h;
         h.open();
