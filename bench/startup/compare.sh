@@ -2,8 +2,9 @@
 # Start-up of both windows beside the bare Qt review window, as a user meets them: mapped and
 # painted on an X display. Two texts of 64 KiB: English prose in one line, where the bare
 # window is itself slow to lay out, and ordinary English in lines of at most 72 characters.
-# For each text it alternates the programs round by round and prints the medians and their
-# ratios to the bare window.
+# For each text it alternates the programs round by round and prints the medians, and each
+# program's ratio to the bare window: the median of its ratios within each round (and, after
+# it, the ratio of the medians).
 #   bench/startup/compare.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 15)
 # Needs: libx11-dev libxdamage-dev xvfb qt6-base-dev (scripts/setup installs them).
 set -euo pipefail
@@ -68,6 +69,12 @@ for line in open(sys.argv[1]):
     runs.setdefault((text, label), []).append(values)
 def median(text, label, key):
     return statistics.median(float(v[key]) for v in runs[(text, label)])
+def paired(text, label, key):
+    """The median over rounds of a program's time to the bare window's in the same round: the
+    machine's load drifts between rounds far more than within one."""
+    bare = [float(v[key]) for v in runs[(text, "bare")]]
+    own = [float(v[key]) for v in runs[(text, label)]]
+    return statistics.median(t / ((bare[2 * i] + bare[2 * i + 1]) / 2) for i, t in enumerate(own))
 for text in ("one-line", "lines"):
     print("text: 64 KiB of English, %s" % ("in one line" if text == "one-line" else "in lines"))
     print("  %-6s %5s %10s %10s %10s" % ("window", "runs", "map ms", "paint ms", "peak MiB"))
@@ -76,8 +83,8 @@ for text in ("one-line", "lines"):
             label, len(runs[(text, label)]), median(text, label, "map_ms"),
             median(text, label, "paint_ms"), median(text, label, "hwm_kb") / 1024))
     for label, program in (("share", "tarven-share"), ("app", "tarven")):
-        print("  %s / bare: map %.2fx, paint %.2fx, peak memory %+.1f MiB" % (
-            program, median(text, label, "map_ms") / median(text, "bare", "map_ms"),
-            median(text, label, "paint_ms") / median(text, "bare", "paint_ms"),
-            (median(text, label, "hwm_kb") - median(text, "bare", "hwm_kb")) / 1024))
+        print("  %s / bare: map %.2fx, paint %.2fx (of the medians %.2fx), peak memory %+.1f MiB"
+              % (program, paired(text, label, "map_ms"), paired(text, label, "paint_ms"),
+                 median(text, label, "paint_ms") / median(text, "bare", "paint_ms"),
+                 (median(text, label, "hwm_kb") - median(text, "bare", "hwm_kb")) / 1024))
 PY
