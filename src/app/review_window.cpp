@@ -1,6 +1,8 @@
 #include "app/review_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
@@ -57,8 +59,11 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
 
     screen_->focusEditor();
     // The first size shows the whole column where the screen allows it, the actions included;
-    // the style's paddings count, so the window is polished first.
+    // the style's paddings count, so the window is polished first. Qt also posts every new
+    // widget a polish request, on which a button lays its row out anew: answered after the
+    // window is on the screen, they would lay out and paint the column a second time.
     ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     constexpr int width = 460;
     style::fitToScreen(*this, QSize(width, std::max(860, title->sizeHint().height() +
                                                              screen_->openingHeight(width))));
