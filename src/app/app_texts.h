@@ -7,8 +7,6 @@
 // word for word as the user sees it.
 namespace tarven::app_texts {
 
-inline constexpr char appName[] = "TARVEN";
-
 // The review screen, top to bottom.
 inline constexpr char tagline[] = "MOBILE NATIVE PILOT  /  THIS DEVICE ONLY";
 inline constexpr char heading[] = "Review a handoff";
@@ -38,7 +36,6 @@ inline constexpr char reviewPhrase[] = "Review a handoff in ";
 inline constexpr char openPhrase[] = "Open ";
 inline constexpr char shortcutTitle[] = "Review handoff";
 inline constexpr char genericName[] = "Text handoff review";
-inline constexpr char shareEntryName[] = "Review Selected Text for TARVEN";
 inline constexpr char shareEntryComment[] = "Review the selected text and keep it for TARVEN";
 
 // The status line.
@@ -77,9 +74,11 @@ inline std::string instanceSocketUnmade(std::string_view path, std::string_view 
     return "no socket could be made at " + std::string(path) + ": " + std::string(reason) + ".";
 }
 
-// The --help text, for a build with `baseIdentifier`.
-inline std::string help(std::string_view baseIdentifier) {
-    const std::string id(baseIdentifier);
+// The --help text, for a build whose app group is `appGroup` and whose desktop entry is
+// `desktopFileName`.desktop.
+inline std::string help(std::string_view appGroup, std::string_view desktopFileName) {
+    const std::string group(appGroup);
+    const std::string id(desktopFileName);
     return "Usage: tarven [OPTION]\n"
            "Review plain text before you hand it to an AI chat service.\n"
            "\n"
@@ -101,11 +100,11 @@ inline std::string help(std::string_view baseIdentifier) {
            "  TARVEN_DEBUG=1  show the toolkit's warnings on standard error\n"
            "\n"
            "Files:\n"
-           "  $XDG_STATE_HOME/group." +
-           id +
+           "  $XDG_STATE_HOME/" +
+           group +
            "/pending-share.json\n"
-           "      the text kept for review (default: ~/.local/state/group." +
-           id +
+           "      the text kept for review (default: ~/.local/state/" +
+           group +
            "/)\n"
            "  $XDG_RUNTIME_DIR/" +
            id +

@@ -94,9 +94,9 @@ void ContentView::shareReviewed() {
 
 std::shared_ptr<ViewController> ContentView::topController() const {
     std::shared_ptr<Scene> active;
+    // Every connected scene is a window scene here, so none is passed over for its kind.
     for (const auto& scene : services_.scenes.connectedScenes()) {
-        if (scene->isWindowScene() &&
-            scene->activationState() == ActivationState::foregroundActive) {
+        if (scene->activationState() == ActivationState::foregroundActive) {
             active = scene;
             break;
         }

@@ -50,7 +50,7 @@ std::string_view baseName(std::string_view path) {
 
 }  // namespace
 
-std::string mainDesktopEntry(std::string_view applicationName, std::string_view desktopId,
+std::string mainDesktopEntry(std::string_view applicationName, std::string_view iconName,
                              std::string_view executable) {
     const auto shortcuts = TarvenShortcuts::appShortcuts();
     std::string actions;
@@ -74,7 +74,7 @@ std::string mainDesktopEntry(std::string_view applicationName, std::string_view 
     entry += "GenericName=" + std::string(app_texts::genericName) + "\n";
     entry += "Comment=" + std::string(ReviewHandoffIntent::description) + "\n";
     entry += "Exec=" + execArgument(executable) + "\n";
-    entry += "Icon=" + std::string(desktopId) + "\n";
+    entry += "Icon=" + std::string(iconName) + "\n";
     entry += "Terminal=false\n";
     entry += "Categories=Utility;TextTools;\n";
     entry += "Keywords=" + keywords + "\n";
@@ -84,13 +84,14 @@ std::string mainDesktopEntry(std::string_view applicationName, std::string_view 
     return entry + actionGroups;
 }
 
-std::string shareDesktopEntry(std::string_view desktopId, std::string_view executable) {
+std::string shareDesktopEntry(std::string_view name, std::string_view iconName,
+                              std::string_view executable) {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
-    entry += "Name=" + std::string(app_texts::shareEntryName) + "\n";
+    entry += "Name=" + std::string(name) + "\n";
     entry += "Comment=" + std::string(app_texts::shareEntryComment) + "\n";
     entry += "Exec=" + execArgument(executable) + " --selection\n";
-    entry += "Icon=" + std::string(desktopId) + "\n";
+    entry += "Icon=" + std::string(iconName) + "\n";
     entry += "Terminal=false\n";
     entry += "StartupNotify=true\n";
     entry += "Categories=Utility;TextTools;\n";

@@ -15,15 +15,15 @@
 #include "platform/qt/qt_url_opener.h"
 
 int main(int argc, char** argv) {
-    const tarven::ProgramInfo info{"tarven", tarven::config::version,
-                                   tarven::app_texts::help(tarven::config::baseIdentifier)};
+    const tarven::ProgramInfo info{
+        "tarven", tarven::config::version,
+        tarven::app_texts::help(tarven::config::appGroup, tarven::config::desktopFileName)};
     if (const auto status = tarven::startProgram({argv, std::size_t(argc)}, info, {}, false)) {
         return *status;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(tarven::app_texts::appName));
-    const QString desktopId = QString::fromUtf8(tarven::config::baseIdentifier.data(),
-                                                qsizetype(tarven::config::baseIdentifier.size()));
+    QApplication::setApplicationName(QString::fromUtf8(tarven::config::displayName));
+    const QString desktopId = QString::fromUtf8(tarven::config::desktopFileName);
     QApplication::setDesktopFileName(desktopId);
 
     // A second start, from a launcher or its shortcut action, raises the running app instead

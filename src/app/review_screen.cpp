@@ -10,9 +10,11 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "app/app_texts.h"
+#include "core/build_config.h"
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
@@ -85,7 +87,7 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
 
     column_->addWidget(markBadge(), 0, Qt::AlignLeft);
     column_->addWidget(
-        label(QString::fromUtf8(app_texts::appName), wordmarkFont, "wordmark", false));
+        label(QString::fromUtf8(config::displayName), wordmarkFont, "wordmark", false));
     column_->addWidget(label(QString::fromUtf8(app_texts::tagline),
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));
     column_->addWidget(label(QString::fromUtf8(app_texts::heading),
@@ -229,6 +231,17 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
 
 void ReviewScreen::focusEditor() {
     editor_->setFocus();
+}
+
+int ReviewScreen::openingHeight(int width) {
+    const QString opening = status_->text();
+    status_->setText(QString::fromUtf8(app_texts::loaded));
+    // A wrapping label never gets less than its preferred height, which may take more lines
+    // than the column's width needs: the scroll area then makes the column that much taller.
+    const int height =
+        std::max(column_->totalHeightForWidth(width), column_->totalMinimumSize().height());
+    status_->setText(opening);
+    return height;
 }
 
 void ReviewScreen::render() {

@@ -32,6 +32,10 @@ public:
     // Puts the keyboard focus in the editor, now or when the window next becomes active.
     void focusEditor();
 
+    // The column's full height at `width` once the first appearance has loaded the pending
+    // text, whose status may take more lines than the opening one.
+    [[nodiscard]] int openingHeight(int width);
+
     [[nodiscard]] QVBoxLayout* column() const { return column_; }
 
 private:

@@ -1,13 +1,17 @@
 #include "app/review_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_texts.h"
 #include "app/review_screen.h"
+#include "core/build_config.h"
 #include "ui/accessibility.h"
 #include "ui/review_style.h"
 
@@ -15,7 +19,7 @@ namespace tarven {
 
 ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     : QWidget(parent), view_(services) {
-    setWindowTitle(QString::fromUtf8(app_texts::appName));
+    setWindowTitle(QString::fromUtf8(config::displayName));
     setObjectName(QStringLiteral("reviewWindow"));
     style::useLightLook(*this, style::color(palette::paper));
     accessibility::setRole(*this, accessibility::Role::window);
@@ -25,7 +29,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     layout->setSpacing(0);
 
     // The navigation title: small and inline, never a large title.
-    auto* title = new QLabel(QString::fromUtf8(app_texts::appName));
+    auto* title = new QLabel(QString::fromUtf8(config::displayName));
     title->setObjectName(QStringLiteral("navigationTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(style::font(style::TextStyle::body, QFont::DemiBold));
@@ -52,7 +56,15 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     addAction(close);
 
     screen_->focusEditor();
-    style::fitToScreen(*this, QSize(460, 860));
+    // The first size shows the whole column where the screen allows it, the actions included;
+    // the style's paddings count, so the window is polished first. Qt also posts every new
+    // widget a polish request, on which a button lays its row out anew: answered after the
+    // window is on the screen, they would lay out and paint the column a second time.
+    ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    constexpr int width = 460;
+    style::fitToScreen(*this, QSize(width, std::max(860, title->sizeHint().height() +
+                                                             screen_->openingHeight(width))));
 }
 
 void ReviewWindow::showEvent(QShowEvent* event) {
@@ -62,6 +74,10 @@ void ReviewWindow::showEvent(QShowEvent* event) {
     if (!appeared_) {
         appeared_ = true;
         view_.loadPending();
+        // The window is not on the screen yet: rendering now lets its first frame show the
+        // loaded text at its final layout, rather than a frame later. The scheduled re-render
+        // then finds nothing left to change.
+        screen_->render();
     }
 }
 

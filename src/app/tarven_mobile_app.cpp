@@ -21,7 +21,7 @@ ReviewWindow* TARVENMobileApp::openWindow() {
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
     window->addAction(quit);
-    scenes_.add(window, window);  // the window is its own root controller
+    scenes_.add(window);
     std::erase_if(windows_, [](const QPointer<ReviewWindow>& w) { return w == nullptr; });
     windows_.emplace_back(window);
     window->show();

@@ -352,7 +352,7 @@ std::string_view readBounded(int fd, std::size_t expectedSize) {
 }  // namespace
 
 std::string PacketStore::appGroup() {
-    return "group." + std::string(config::baseIdentifier);
+    return std::string(config::appGroup);
 }
 
 PendingPacket PacketStore::save(std::string_view text) {

@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t fileLimit = 6 * 65536 + 1024;
     static constexpr std::size_t readLimit = fileLimit + 1;
 
-    // "group." followed by the base identifier.
+    // The app group the build was configured with: "group." followed by the base identifier.
     static std::string appGroup();
 
     // Checks `text` against the text rule and atomically replaces the pending file with a

@@ -39,6 +39,7 @@ public:
 
 enum class ActivationState { foregroundActive, foregroundInactive, background, unattached };
 
+// A window scene: every scene a desktop application has shows windows.
 class Scene {
 public:
     Scene() = default;
@@ -46,8 +47,6 @@ public:
     Scene& operator=(const Scene&) = delete;
     virtual ~Scene() = default;
 
-    // Whether this scene shows windows (other scenes have none).
-    [[nodiscard]] virtual bool isWindowScene() const = 0;
     [[nodiscard]] virtual ActivationState activationState() const = 0;
     // The scene's windows, in the platform's order.
     [[nodiscard]] virtual std::vector<std::shared_ptr<Window>> windows() const = 0;

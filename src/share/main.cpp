@@ -43,7 +43,7 @@ std::optional<bool> findingsListing(std::span<char* const> arguments) {
 int main(int argc, char** argv) {
     using namespace tarven;
     const ProgramInfo info{"tarven-share", config::version,
-                           share_texts::help(config::baseIdentifier)};
+                           share_texts::help(config::appGroup)};
     constexpr std::string_view options[] = {"--selection", "--list-findings"};
     const std::span<char* const> arguments{argv, std::size_t(argc)};
     if (const auto status = startProgram(arguments, info, options, true)) {
@@ -64,10 +64,8 @@ int main(int argc, char** argv) {
         std::_Exit(status);  // the reader's thread may still be unwinding
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(share_texts::appName));
-    QApplication::setDesktopFileName(
-        QString::fromUtf8(config::baseIdentifier.data(), qsizetype(config::baseIdentifier.size())) +
-        QStringLiteral(".Share"));
+    QApplication::setApplicationName(QString::fromUtf8(config::displayName));
+    QApplication::setDesktopFileName(QString::fromUtf8(config::shareDesktopFileName));
 
     auto items = shareRequestItems(QApplication::arguments().mid(1));
     if (!items) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/build_config.h"
 #include "share/share_texts.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
@@ -57,7 +58,7 @@ ShareReviewView::ShareReviewView(std::string initialText, Save save, Cancel canc
     column_->setContentsMargins(20, 20, 20, 20);
     outer->addLayout(column_, 1);
 
-    column_->addWidget(label(QString::fromUtf8(share_texts::appName),
+    column_->addWidget(label(QString::fromUtf8(config::displayName),
                              style::font(TextStyle::largeTitle, QFont::Black), "wordmark", false));
     column_->addWidget(label(QString::fromUtf8(share_texts::tagline),
                              style::font(TextStyle::caption, QFont::DemiBold), "tagline", false));

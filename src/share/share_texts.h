@@ -6,8 +6,6 @@
 // Every sentence and label of tarven-share, word for word as the user sees it.
 namespace tarven::share_texts {
 
-inline constexpr char appName[] = "TARVEN";
-
 // The review sheet, top to bottom.
 inline constexpr char title[] = "Review handoff";
 inline constexpr char tagline[] = "SHARED BY YOU  /  THIS DEVICE ONLY";
@@ -39,9 +37,9 @@ inline constexpr char cancelled[] = "Cancelled by the user";
 // Arguments that mix --selection, --list-findings and files.
 inline constexpr char usage[] = "Usage: tarven-share [--selection | --list-findings | FILE...]";
 
-// The --help text, for a build with `baseIdentifier`.
-inline std::string help(std::string_view baseIdentifier) {
-    const std::string id(baseIdentifier);
+// The --help text, for a build whose app group is `appGroup`.
+inline std::string help(std::string_view appGroup) {
+    const std::string group(appGroup);
     return std::string(usage) +
            "\n"
            "Review a text in a sheet and keep it for tarven, only when you press Save.\n"
@@ -82,11 +80,11 @@ inline std::string help(std::string_view baseIdentifier) {
            "  TARVEN_DEBUG=1  show the toolkit's warnings on standard error\n"
            "\n"
            "Files:\n"
-           "  $XDG_STATE_HOME/group." +
-           id +
+           "  $XDG_STATE_HOME/" +
+           group +
            "/pending-share.json\n"
-           "      where the reviewed text is kept (default: ~/.local/state/group." +
-           id + "/)\n";
+           "      where the reviewed text is kept (default: ~/.local/state/" +
+           group + "/)\n";
 }
 
 }  // namespace tarven::share_texts

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tarven::style {
@@ -101,7 +102,13 @@ void fitToScreen(QWidget& window, QSize preferred) {
     // title bar and borders.
     constexpr QSize frameAllowance(16, 48);
     const QSize room = window.screen()->availableGeometry().size() - frameAllowance;
-    const QSize size = preferred.boundedTo(room).expandedTo(QSize(1, 1));
+    QSize wanted = preferred;
+    if (const QLayout* layout = window.layout()) {
+        wanted.setHeight(std::max(wanted.height(), layout->hasHeightForWidth()
+                                                       ? layout->totalHeightForWidth(wanted.width())
+                                                       : layout->totalSizeHint().height()));
+    }
+    const QSize size = wanted.boundedTo(room).expandedTo(QSize(1, 1));
     if (QLayout* layout = window.layout()) {
         // A layout would otherwise hold the window at its content's full height.
         layout->setSizeConstraint(QLayout::SetNoConstraint);

@@ -36,9 +36,11 @@ void useLightLook(QWidget& widget, const QColor& background);
 // but a black focus ring; `padding` is a CSS padding value, or empty for the style's own.
 QString prominentButtonStyle(const QColor& tint, QStringView padding = {});
 
-// Sizes a window that is about to be shown to `preferred`, or less where the screen's free
-// area is smaller, so its title bar and first controls are on screen; its content may then be
-// clipped at the bottom rather than the window pushed off the screen.
+// Sizes a window that is about to be shown to `preferred`'s width and to the taller of
+// `preferred`'s height and the height its layout needs to show all of its content at that
+// width; or less where the screen's free area is smaller, so its title bar and first controls
+// are on screen. Its content may then be clipped at the bottom rather than the window pushed
+// off the screen.
 void fitToScreen(QWidget& window, QSize preferred);
 
 // A plain-text label named `name`; a wrapping one always takes the full height of its lines.

@@ -34,12 +34,14 @@ TEST(DesktopEntryTest, MainEntryOffersTheShortcutAsAnAction) {
 }
 
 TEST(DesktopEntryTest, ShareEntryRunsOnTheSelectionUnderANameOfItsOwn) {
-    const std::string entry = shareDesktopEntry("org.example.Tarven", "/usr/bin/tarven-share");
+    const std::string entry =
+        shareDesktopEntry("Example Share", "org.example.Tarven", "/usr/bin/tarven-share");
     EXPECT_NE(entry.find("\nExec=/usr/bin/tarven-share --selection\n"), std::string::npos);
     EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
     EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
     // Distinct from the main entry's action, so a launcher never lists two alike.
-    EXPECT_NE(entry.find("\nName=Review Selected Text for TARVEN\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nName=Example Share\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nIcon=org.example.Tarven\n"), std::string::npos);
     EXPECT_EQ(entry.find("Name=Review handoff\n"), std::string::npos);
 }
 

@@ -199,6 +199,19 @@ private slots:
         QVERIFY(h.find<QPushButton>("deleteButton")->isVisible());
     }
 
+    void theFirstFrameAlreadyShowsTheLoadedText() {
+        Harness h;
+        PacketStore::save("shown from the first frame");
+        h.window = std::make_unique<ReviewWindow>(
+            ReviewServices{h.queue, h.scenes, h.shareSheets, h.pasteboard, h.opener});
+        h.window->show();
+        // Nothing has run since the showing: no queued re-render, no event of the display.
+        QCOMPARE(h.find<QPlainTextEdit>("editor")->toPlainText(),
+                 QStringLiteral("shown from the first frame"));
+        QCOMPARE(h.find<QLabel>("status")->text(), QString::fromUtf8(app_texts::loaded));
+        QVERIFY(h.find<QPushButton>("deleteButton")->isVisibleTo(h.window.get()));
+    }
+
     void typingIsNeverResetByTheRerender() {
         Harness h;
         h.open();
@@ -431,14 +444,33 @@ private slots:
         QCOMPARE(status->text(QAccessible::Name), QString::fromUtf8(app_texts::deleted));
     }
 
-    void theFirstSizeFitsTheScreen() {
+    // Run on screens of several sizes and scales: see the test's CMakeLists.
+    void theFirstSizeFitsTheScreenAndShowsTheActions() {
         Harness h;
+        PacketStore::save("A pending text");  // the first appearance loads it and says so
         h.open();
-        const QRect room = h.window->QWidget::screen()->availableGeometry();
-        QVERIFY(h.window->height() <= room.height());
-        QVERIFY(h.window->width() <= room.width());
-        if (room.height() >= 860 + 48) {
-            QCOMPARE(h.window->size(), QSize(460, 860));
+        const QRect available = h.window->QWidget::screen()->availableGeometry();
+        QVERIFY(h.window->height() <= available.height());
+        QVERIFY(h.window->width() <= available.width());
+        QCOMPARE(h.find<QLabel>("status")->text(), QString::fromUtf8(app_texts::loaded));
+        auto* scroll = h.find<QScrollArea>("scroll");
+        if (scroll->verticalScrollBar()->maximum() > 0) {
+            // The column is taller than the screen allows: the window takes all it allows,
+            // leaving room for the window manager's frame.
+            QCOMPARE(h.window->height(), available.height() - 48);
+        }
+        if (available.height() >= 1200) {
+            QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);  // the whole column shows
+        }
+        const QWidget* viewport = scroll->viewport();
+        const auto actions = h.window->findChildren<QWidget*>(QStringLiteral("actionButton"));
+        QCOMPARE(actions.size(), 3);
+        if (available.height() >= 1024) {
+            for (const QWidget* action : actions) {
+                QVERIFY2(
+                    action->mapTo(viewport, QPoint(0, action->height())).y() <= viewport->height(),
+                    qPrintable(action->findChild<QPushButton*>()->text()));
+            }
         }
     }
 

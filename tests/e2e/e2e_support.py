@@ -1,5 +1,6 @@
 """What both end-to-end runs share: checks, waits and the accessibility tree."""
 
+import json
 import os
 import re
 import time
@@ -8,10 +9,14 @@ import pyatspi
 
 failures = []  # what failed, for the exit status
 
+# The names the build was configured with: display name, app group, desktop file names.
+with open(os.environ["TARVEN_E2E_IDENTITY"]) as _f:
+    IDENTITY = json.load(_f)
+
 # Where the run script installed the programs, the stand-in browser's log, and the pending file.
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 BROWSER_LOG = os.environ["TARVEN_E2E_BROWSER_LOG"]
-PENDING = os.path.join(os.environ["XDG_STATE_HOME"], "group.org.tarven.Tarven", "pending-share.json")
+PENDING = os.path.join(os.environ["XDG_STATE_HOME"], IDENTITY["appGroup"], "pending-share.json")
 
 
 def installed(program):

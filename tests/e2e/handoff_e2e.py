@@ -14,9 +14,9 @@ import threading
 import pyatspi
 from PIL import ImageGrab
 
-from e2e_support import (APP_TEXTS, BROWSER_LOG, CORE_TEXTS, PENDING, SHARE_TEXTS, app_with,
-                         check, failures, find, installed, press, showing, status_of, text_of,
-                         wait_for, walk)
+from e2e_support import (APP_TEXTS, BROWSER_LOG, CORE_TEXTS, IDENTITY, PENDING, SHARE_TEXTS,
+                         app_with, check, failures, find, installed, press, showing, status_of,
+                         text_of, wait_for, walk)
 from screen_contrast import all_readable, luminance
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -188,7 +188,7 @@ editor = wait_for(lambda: find(screen, "text", "Text under review"), "the editor
 wait_for(lambda: text_of(editor) == MARKER, "the loaded text")
 check(text_of(editor) == MARKER, "the editor holds the shared text")
 check(showing(find(screen, "push button", "Delete saved shared text")), "the delete button shows")
-window = wait_for(lambda: window_named("TARVEN"), "the review window on the display")
+window = wait_for(lambda: window_named(IDENTITY["displayName"]), "the review window on the display")
 wait_for(lambda: active_window() == window, "the review window to take the focus")
 check(focused(screen) is not None and focused(screen).name == "Text under review",
       "the window opens with the focus in the editor")
@@ -352,7 +352,8 @@ dark_sheet.communicate(timeout=20)
 dark_app = subprocess.Popen([installed("tarven")], env=dark,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 screen = wait_for(lambda: app_with("Load shared text"), "the review screen under a dark theme")
-window = wait_for(lambda: window_named("TARVEN"), "the dark review window on the display")
+window = wait_for(lambda: window_named(IDENTITY["displayName"]),
+                  "the dark review window on the display")
 fit(window)
 find(screen, "text", "Text under review").queryEditableText().setTextContents(
     "Reviewed under a dark theme")
@@ -383,7 +384,7 @@ wm.terminate()
 # sibling, named or not, nothing printed but the share target's exit protocol (nothing, after a save).
 # An unnamed file in the container (O_TMPFILE) shows as "<container>/#<inode>".
 allowed = re.compile(r"/pending-share\.json$|/\.pending-share\.json\.[0-9A-F-]{36}\.tmp$"
-                     r"|/group\.org\.tarven\.Tarven/#\d+$")
+                     r"|/" + re.escape(IDENTITY["appGroup"]) + r"/#\d+$")
 seen_in_pending = False
 for path in logs:
     with open(path, errors="replace") as f:

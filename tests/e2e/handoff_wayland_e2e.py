@@ -7,8 +7,8 @@ import os
 import subprocess
 import sys
 
-from e2e_support import (APP_TEXTS, BROWSER_LOG, PENDING, SHARE_TEXTS, app_with, check,
-                         failures, find, installed, press, status_of, text_of, wait_for)
+from e2e_support import (APP_TEXTS, BROWSER_LOG, IDENTITY, PENDING, SHARE_TEXTS, app_with,
+                         check, failures, find, installed, press, status_of, text_of, wait_for)
 
 SELECTED = "Selected on sway: review me \u00e9\u4e2d"
 NOTHING_SHARED = SHARE_TEXTS["nothingShared"]
@@ -58,7 +58,7 @@ share = program("tarven-share", "--selection")
 sheet = wait_for(lambda: app_with("Save for main app review"), "the review sheet")
 wait_for(lambda: text_of(find(sheet, "text", "Shared text")) == SELECTED, "the selected text")
 check(True, "the sheet shows the primary selection")
-sheet_window = wait_for(lambda: window_of("org.tarven.Tarven.Share"), "the sheet's window")
+sheet_window = wait_for(lambda: window_of(IDENTITY["shareDesktopFileName"]), "the sheet's window")
 check(sheet_window["focused"], "the sheet has the keyboard focus")
 press(sheet, "Save for main app review")
 share.communicate(timeout=20)
@@ -98,12 +98,13 @@ other = program("tarven-share", stdin=subprocess.PIPE)
 other.stdin.write(b"another window")
 other.stdin.close()
 other.stdin = None
-wait_for(lambda: (window_of("org.tarven.Tarven.Share") or {}).get("focused"), "the other window")
+wait_for(lambda: (window_of(IDENTITY["shareDesktopFileName"]) or {}).get("focused"),
+         "the other window")
 second = subprocess.run([installed("tarven")], env=env, timeout=20,
                         capture_output=True)
 check(second.returncode == 0, "a second start hands over and exits 0")
 review = wait_for(lambda: (lambda w: w if w and (w["focused"] or w["urgent"]) else None)(
-    window_of("org.tarven.Tarven")), "the review window to be raised or to ask for attention")
+    window_of(IDENTITY["desktopFileName"])), "the review window to be raised or to ask for attention")
 check(True, "the review window %s" % ("has the focus" if review["focused"] else
                                       "asks for attention"))
 check(text_of(find(screen, "text", "Text under review")) == SELECTED,

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 mkdir -p "$work/bin" "$work/home" "$work/state" "$work/runtime"
 cp "$here/fake-xdg-open" "$work/bin/xdg-open"
-cp "$here/handoff_wayland_e2e.py" "$here/e2e_support.py" "$work/"
+cp "$here/handoff_wayland_e2e.py" "$here/e2e_support.py" "$build/identity.json" "$work/"
 for layer in core app share; do  # the programs' sentences, read by the test
   mkdir -p "$work/texts/$layer"
   cp "$here/../../src/$layer/${layer}_texts.h" "$work/texts/$layer/"
@@ -42,6 +42,7 @@ chmod 755 "$work"
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
   TARVEN_E2E_PREFIX="$work/prefix" TARVEN_E2E_WORK="$work" \
   TARVEN_E2E_BROWSER_LOG="$work/browser.log" TARVEN_E2E_TEXTS="$work/texts" \
+  TARVEN_E2E_IDENTITY="$work/identity.json" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   dbus-run-session -- sway -c "$work/sway.conf" > "$work/sway.log" 2>&1 || true
 cat "$work/output" 2>/dev/null || true

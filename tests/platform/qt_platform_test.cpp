@@ -115,11 +115,10 @@ private slots:
         QtSceneRegistry registry;
         QWidget window;
         window.resize(300, 200);
-        registry.add(&window, &window);
+        registry.add(&window);
         {
             const auto scenes = registry.connectedScenes();
             QCOMPARE(scenes.size(), std::size_t(1));
-            QVERIFY(scenes[0]->isWindowScene());
             QCOMPARE(scenes[0]->activationState(), ActivationState::background);  // not shown
         }
         window.show();
@@ -147,7 +146,7 @@ private slots:
     void closedWindowsLeaveTheRegistry() {
         QtSceneRegistry registry;
         auto* window = new QWidget;
-        registry.add(window, window);
+        registry.add(window);
         delete window;
         QVERIFY(registry.connectedScenes().empty());
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
@@ -548,7 +549,19 @@ private slots:
         QCOMPARE(status->text(QAccessible::Name), QString::fromStdString(kBlank));
     }
 
+    void theFirstSizeFitsTheScreen_data() {
+        QTest::addColumn<double>("textSize");
+        QTest::newRow("the default text size") << 1.0;
+        QTest::newRow("a larger text size") << 1.4;
+    }
+    // Run on screens of several sizes and scales: see the test's CMakeLists.
     void theFirstSizeFitsTheScreen() {
+        QFETCH(double, textSize);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * textSize);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
         const auto r = shareLoading(std::string("text"));
         QWidget* view = r->controller.get();
         view->show();
@@ -556,9 +569,19 @@ private slots:
         const QRect room = view->screen()->availableGeometry();
         QVERIFY(view->height() <= room.height());
         QVERIFY(view->width() <= room.width());
-        // The first actions stay inside the window, whatever is clipped below them.
-        auto* save = r->sheet()->findChild<QPushButton*>(QStringLiteral("saveButton"));
-        QVERIFY(save->mapTo(view, QPoint(0, save->height())).y() <= view->height());
+        // Both buttons show at once, whatever is clipped or squeezed around them.
+        for (const char* name : {"saveButton", "cancelButton"}) {
+            auto* button = r->sheet()->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(button->mapTo(view, QPoint(0, button->height())).y() <= view->height(), name);
+        }
+        if (room.height() >= 1024) {
+            // A desktop screen holds the whole column, the editor at its full height.
+            auto* note = r->sheet()->findChild<QLabel*>(QStringLiteral("note"));
+            QVERIFY(note->mapTo(view, QPoint(0, note->height())).y() <= view->height());
+            QVERIFY(note->height() >= note->heightForWidth(note->width()));
+            QVERIFY(r->sheet()->findChild<QWidget*>(QStringLiteral("editorBox"))->height() >=
+                    240 + 16);
+        }
     }
 };
 

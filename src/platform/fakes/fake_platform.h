@@ -112,17 +112,14 @@ public:
 
 class FakeScene final : public Scene {
 public:
-    FakeScene(ActivationState activation, std::vector<std::shared_ptr<Window>> windows,
-              bool isWindowScene = true)
-        : state(activation), windowList(std::move(windows)), windowScene(isWindowScene) {}
-    [[nodiscard]] bool isWindowScene() const override { return windowScene; }
+    FakeScene(ActivationState activation, std::vector<std::shared_ptr<Window>> windows)
+        : state(activation), windowList(std::move(windows)) {}
     [[nodiscard]] ActivationState activationState() const override { return state; }
     [[nodiscard]] std::vector<std::shared_ptr<Window>> windows() const override {
         return windowList;
     }
     ActivationState state;
     std::vector<std::shared_ptr<Window>> windowList;
-    bool windowScene;
 };
 
 class FakeSceneRegistry final : public SceneRegistry {

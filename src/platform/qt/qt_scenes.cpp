@@ -20,26 +20,24 @@ bool ownsActiveWindow(const QWidget* window) {
 
 class QtWindow final : public Window {
 public:
-    QtWindow(QWidget* window, QWidget* root) : window_(window), root_(root) {}
+    explicit QtWindow(QWidget* window) : window_(window) {}
     [[nodiscard]] bool isKeyWindow() const override {
         return window_ != nullptr && ownsActiveWindow(window_);
     }
     [[nodiscard]] std::shared_ptr<ViewController> rootViewController() const override {
-        if (root_ == nullptr) {
+        if (window_ == nullptr) {
             return nullptr;
         }
-        return std::make_shared<QtViewController>(root_);
+        return std::make_shared<QtViewController>(window_);
     }
 
 private:
     QPointer<QWidget> window_;
-    QPointer<QWidget> root_;
 };
 
 class QtScene final : public Scene {
 public:
-    QtScene(QWidget* window, QWidget* root) : window_(window), root_(root) {}
-    [[nodiscard]] bool isWindowScene() const override { return true; }
+    explicit QtScene(QWidget* window) : window_(window) {}
     [[nodiscard]] ActivationState activationState() const override {
         if (window_ == nullptr) {
             return ActivationState::unattached;
@@ -51,12 +49,11 @@ public:
                                          : ActivationState::foregroundInactive;
     }
     [[nodiscard]] std::vector<std::shared_ptr<Window>> windows() const override {
-        return {std::make_shared<QtWindow>(window_, root_)};
+        return {std::make_shared<QtWindow>(window_)};
     }
 
 private:
     QPointer<QWidget> window_;
-    QPointer<QWidget> root_;
 };
 
 }  // namespace
@@ -91,16 +88,16 @@ void QtViewController::present(std::unique_ptr<ShareSheet> sheet) {
     }
 }
 
-void QtSceneRegistry::add(QWidget* window, QWidget* root) {
-    std::erase_if(entries_, [](const Entry& e) { return e.window == nullptr; });
-    entries_.push_back({window, root});
+void QtSceneRegistry::add(QWidget* window) {
+    std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w == nullptr; });
+    windows_.emplace_back(window);
 }
 
 std::vector<std::shared_ptr<Scene>> QtSceneRegistry::connectedScenes() const {
     std::vector<std::shared_ptr<Scene>> scenes;
-    for (const Entry& e : entries_) {
-        if (e.window != nullptr) {
-            scenes.push_back(std::make_shared<QtScene>(e.window, e.root));
+    for (const QPointer<QWidget>& window : windows_) {
+        if (window != nullptr) {
+            scenes.push_back(std::make_shared<QtScene>(window));
         }
     }
     return scenes;

@@ -27,16 +27,13 @@ private:
 // Each top-level window of the app is a window scene holding that one window.
 class QtSceneRegistry final : public SceneRegistry {
 public:
-    // Registers a top-level window whose root widget is `root`; forgotten when it is destroyed.
-    void add(QWidget* window, QWidget* root);
+    // Registers a top-level window, which is its own root controller; forgotten when it is
+    // destroyed.
+    void add(QWidget* window);
     [[nodiscard]] std::vector<std::shared_ptr<Scene>> connectedScenes() const override;
 
 private:
-    struct Entry {
-        QPointer<QWidget> window;
-        QPointer<QWidget> root;
-    };
-    std::vector<Entry> entries_;
+    std::vector<QPointer<QWidget>> windows_;
 };
 
 }  // namespace tarven
