@@ -29,7 +29,7 @@ ln -s "$work/prefix/bin/tarven-share" "$share_link"
 cp "$missing_share_host" "$work/missing-share-host"
 mkdir -p "$work/home" "$work/state" "$work/runtime" "$build/screenshots"
 chmod 700 "$work/runtime"
-cp "$here"/*.py "$here/../e2e_support.py" "$work/"
+cp "$here"/*.py "$here/../e2e_support.py" "$build/identity.json" "$work/"
 for layer in core app share browser; do  # the programs' sentences, read by the shared support
   mkdir -p "$work/texts/$layer"
   cp "$here/../../../src/$layer/${layer}_texts.h" "$work/texts/$layer/"
@@ -52,6 +52,7 @@ status=0
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" \
   TARVEN_E2E_PREFIX="$work/prefix" TARVEN_E2E_WORK="$work" \
   TARVEN_E2E_BROWSER_LOG="$work/browser.log" TARVEN_E2E_TEXTS="$work/texts" \
+  TARVEN_E2E_IDENTITY="$work/identity.json" \
   TARVEN_E2E_SCREENSHOTS="$work/screenshots" TARVEN_E2E_MISSING_SHARE="$missing_share" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   dbus-run-session -- /usr/bin/python3 "$work/browser_e2e.py" "$@" || status=$?
