@@ -1,8 +1,9 @@
 // A keystroke in the review editor beside the same keystroke in a bare QPlainTextEdit that holds
 // the same text: the hidden characters' marks and the findings' underlines must stay cheap.
 // Each case X/shape has its floor X_floor/shape; bench/ratios.py prints the ratios:
-//   build/bench/editor_bench --benchmark_repetitions=12 \
+//   build/bench/editor_bench --benchmark_repetitions=12
 //     --benchmark_enable_random_interleaving=true --benchmark_format=json | bench/ratios.py
+// (one command line)
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -42,8 +42,7 @@ std::optional<bool> findingsListing(std::span<char* const> arguments) {
 
 int main(int argc, char** argv) {
     using namespace tarven;
-    const ProgramInfo info{"tarven-share", config::version,
-                           share_texts::help(config::appGroup)};
+    const ProgramInfo info{"tarven-share", config::version, share_texts::help(config::appGroup)};
     constexpr std::string_view options[] = {"--selection", "--list-findings"};
     const std::span<char* const> arguments{argv, std::size_t(argc)};
     if (const auto status = startProgram(arguments, info, options, true)) {

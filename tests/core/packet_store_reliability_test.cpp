@@ -112,7 +112,9 @@ TEST_F(PacketStoreReliabilityTest, WritersKilledMidSaveLeaveAWholeFileAndNoPile)
         if (writer == 0) {
             ::close(started[0]);
             const char byte = 1;
-            ::write(started[1], &byte, 1);
+            if (::write(started[1], &byte, 1) != 1) {
+                ::_exit(2);
+            }
             for (int n = 0;; ++n) {
                 PacketStore::save(textNumber(k * 100000 + n));
             }

@@ -570,7 +570,9 @@ private:
     }
     static QString tooltipAt(ExactTextEdit& editor, const QPoint& point) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+            return QStringLiteral("an earlier tooltip stayed up");
+        }
         QHelpEvent help(QEvent::ToolTip, point, editor.viewport()->mapToGlobal(point));
         QApplication::sendEvent(editor.viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -579,7 +581,9 @@ private:
         QContextMenuEvent event(QContextMenuEvent::Mouse, point,
                                 editor.viewport()->mapToGlobal(point));
         QApplication::sendEvent(editor.viewport(), &event);
-        QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
+            return nullptr;
+        }
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
     static QAction* actionNamed(QMenu& menu, const char* text) {
