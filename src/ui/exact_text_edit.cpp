@@ -40,6 +40,10 @@ constexpr qreal kFindingLineWidth = 2.0;
 // How long after an edit the findings are looked for again: below what the eye notices, above
 // the time between two keystrokes of a fast typist.
 constexpr std::chrono::milliseconds kDetectionDelay{40};
+// A text set while the editor is on its way to the screen waits for the first frame: the
+// detector is never on the path to it. Should no frame come (an unmapped window), it runs
+// after this long all the same.
+constexpr std::chrono::milliseconds kFirstFrameWait{1000};
 
 // The text between two positions of the document, paragraph breaks as line feeds.
 QString documentText(QTextDocument* document, int from, int to) {
@@ -117,10 +121,18 @@ std::vector<ExactTextEdit::Span> toSpans(std::string_view utf8, const std::vecto
     return spans;
 }
 
+// Printable ASCII, the bulk of most texts, is never hidden: no need to ask for its category.
+bool isPlainAscii(char16_t u) {
+    return u >= 0x20 && u < 0x7F;
+}
+
 // How many characters of `text` are shown as marks.
 int countHidden(QStringView text) {
     int count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isPlainAscii(text[i].unicode())) {
+            continue;
+        }
         char32_t c = text[i].unicode();
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
@@ -171,6 +183,10 @@ QString ExactTextEdit::shown(const QString& exact) {
     out.reserve(exact.size());
     for (qsizetype i = 0; i < exact.size(); ++i) {
         const QChar unit = exact[i];
+        if (isPlainAscii(unit.unicode())) {
+            out += unit;
+            continue;
+        }
         if (unit.isHighSurrogate() && i + 1 < exact.size() && exact[i + 1].isLowSurrogate()) {
             const char32_t c = QChar::surrogateToUcs4(unit, exact[i + 1]);
             if (isHidden(c)) {
@@ -212,7 +228,9 @@ void ExactTextEdit::setExactText(const std::string& text) {
     exact_ = QString::fromStdString(text);
     hidden_ = countHidden(exact_);
     applying_ = true;
-    setPlainText(shown(exact_));
+    // Without a hidden character the text shows as itself (control characters count as
+    // hidden): no second copy of a long text to build.
+    setPlainText(hidden_ == 0 ? exact_ : shown(exact_));
     applying_ = false;
     forgetHistory();
     findings_.clear();
@@ -475,9 +493,10 @@ void ExactTextEdit::followEdit(int position, int removed, int added) {
 // Detection runs at most once per pause of a few frames, never inside a keystroke: while the
 // user types, the findings shown follow each edit at once and are corrected when it runs.
 void ExactTextEdit::scheduleDetection() {
-    if (detector_ && !detection_.isActive()) {
-        detection_.start();
+    if (!detector_ || detection_.isActive()) {
+        return;
     }
+    detection_.start(isVisible() && !painted_ ? kFirstFrameWait : kDetectionDelay);
 }
 
 void ExactTextEdit::detect() {
@@ -770,6 +789,13 @@ void ExactTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void ExactTextEdit::paintEvent(QPaintEvent* event) {
+    if (!painted_) {
+        painted_ = true;
+        // Detection held back for the first frame runs once it is drawn.
+        if (detection_.isActive()) {
+            detection_.start(kDetectionDelay);
+        }
+    }
     if (hidden_ == 0 && findings_.empty()) {
         QPlainTextEdit::paintEvent(event);
         return;

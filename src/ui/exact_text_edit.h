@@ -26,7 +26,8 @@ namespace tarven {
 // as character formats.
 //
 // Findings (secrets, personal data) come from a detector run shortly after edits, never inside
-// a keystroke; until it runs, the ones already shown follow each edit.
+// a keystroke nor before the editor's first frame; until it runs, the ones already shown follow
+// each edit.
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -142,6 +143,7 @@ private:
     Detector detector_;
     std::vector<Span> findings_;
     QTimer detection_;
+    bool painted_ = false;  // a first frame has been drawn since it was made
 };
 
 }  // namespace tarven
