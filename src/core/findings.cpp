@@ -908,19 +908,23 @@ private:
                 parenthesisedPhoneAt(d - 1);
             return;
         }
-        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction.
-        if ((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == ':' ||
-             prev == '\\') &&
-            is(before(d - 1), alnum)) {
+        // A later group of a sequence already read as a whole.
+        if (d < sequenceEnd_)
+            return;
+        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
+        // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
+        // label what follows.
+        const unsigned char beforePrev = before(d - 1);
+        if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
+             is(beforePrev, alnum)) ||
+            (prev == ':' && is(beforePrev, digit))) {
             return;
         }
         // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
         const std::size_t end = digitRunEnd(d, 19);
         const unsigned char next = at(end);
         if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
-            const Groups groups = groupsFrom(d, true, 19);
-            cardAt(d, groups);
-            nationalPhoneAt(d, groups);
+            sequenceAt(d);
         } else {
             // One branch, rarely taken, for whether a lone run can be a card number at all.
             const std::size_t length = end - d;
@@ -1013,54 +1017,108 @@ private:
         }
     }
 
+    // Digit groups from `d` joined by one separator, read once to their end. A card number or a
+    // telephone number is the whole sequence, or a tail of it after a group of another length
+    // (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
+    // another number or the tail of an IBAN.
+    void sequenceAt(std::size_t d) {
+        constexpr std::size_t kept = 16;  // the last groups, more than any number has
+        std::array<std::size_t, kept> starts{};
+        std::array<std::size_t, kept> lengths{};
+        std::size_t count = 0;
+        unsigned char separator = 0;
+        bool more = false;
+        for (std::size_t i = d;;) {
+            std::size_t end = digitRunEnd(i, 19);
+            if (end - i > 19) {
+                // No number is this long: what follows it starts afresh.
+                sequenceEnd_ = runOf(end, digit);
+                return;
+            }
+            starts[count % kept] = i;
+            lengths[count % kept] = end - i;
+            ++count;
+            const unsigned char next = at(end);
+            const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
+            if (!joins || (separator != 0 && next != separator) || !is(at(end + 1), digit)) {
+                more = is(next, alnum) || (next == '.' && is(at(end + 1), digit)) ||
+                       (joins && is(at(end + 1), digit));
+                sequenceEnd_ = end;
+                break;
+            }
+            separator = next;
+            i = end + 1;
+        }
+        if (more)
+            return;
+        const std::size_t firstTail = count > 8 ? count - 8 : 0;
+        std::size_t digits = 0;
+        for (std::size_t k = count; k-- > firstTail;) {
+            digits += lengths[k % kept];
+            if (digits > 19)
+                return;
+            const std::size_t precedingLength =
+                k > 0 ? lengths[(k - 1) % kept] : (continuesGroups(d, separator) ? 4 : 0);
+            if (precedingLength == 4)
+                continue;
+            Groups g;
+            for (std::size_t j = k; j < count; ++j) {
+                g.start[g.count] = starts[j % kept];
+                g.length[g.count] = lengths[j % kept];
+                ++g.count;
+            }
+            g.digits = digits;
+            // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or path.
+            if (separator == ' ' || separator == '-')
+                cardAt(g.start[0], g);
+            nationalPhoneAt(g.start[0], g);
+        }
+    }
+
+    // Whether the group before `start` is joined to it by `separator` and is four capitals and
+    // digits holding a digit, or leads back by such groups to one: an IBAN's country and check
+    // digits (HU43 5364), its letters (NL31 QZRT 0481) or a longer digit sequence.
+    [[nodiscard]] bool continuesGroups(std::size_t start, unsigned char separator) const {
+        for (std::size_t i = start, groups = 0; groups < 8 && i >= 5; ++groups, i -= 5) {
+            if (p_[i - 1] != separator || is(before(i - 5), alnum))
+                return false;
+            bool digits = false;
+            for (std::size_t j = i - 5; j < i - 1; ++j) {
+                if (!is(p_[j], upper | digit))
+                    return false;
+                digits = digits || is(p_[j], digit);
+            }
+            if (digits)
+                return true;
+        }
+        return false;
+    }
+
+    // A card number grouped as cards print them: in fours with a shorter last group, 4-6-5 or
+    // 4-6-4, or one run.
     void cardAt(std::size_t d, const Groups& g) {
         if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
             return;
-        if (g.length[0] != 4 && (g.length[0] < 13 || g.length[0] > 19))
+        if (g.digits < 13 || g.digits > 19)
             return;
-        constexpr std::array<std::array<std::uint8_t, 5>, 5> patterns{{
-            {4, 4, 4, 4, 3},
-            {4, 4, 4, 4, 0},
-            {4, 6, 5, 0, 0},
-            {4, 6, 4, 0, 0},
-            {0, 0, 0, 0, 0},  // one run of 13 to 19 digits
-        }};
-        std::array<char, 20> digits{};
-        for (const auto& pattern : patterns) {
-            std::size_t groupCount = 0;
-            std::size_t length = 0;
-            if (pattern[0] == 0) {
-                if (g.length[0] < 13 || g.length[0] > 19)
-                    continue;
-                groupCount = 1;
-                length = g.length[0];
-            } else {
-                bool match = true;
-                for (; groupCount < pattern.size() && pattern[groupCount] != 0; ++groupCount) {
-                    if (groupCount >= g.count || g.length[groupCount] != pattern[groupCount]) {
-                        match = false;
-                        break;
-                    }
-                    length += pattern[groupCount];
-                }
-                if (!match)
-                    continue;
-            }
-            std::size_t filled = 0;
-            for (std::size_t group = 0; group < groupCount; ++group) {
-                for (std::size_t i = 0; i < g.length[group]; ++i) {
-                    digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
-                }
-            }
-            const std::string_view number(digits.data(), length);
-            const std::size_t end = g.end(groupCount - 1);
-            if (is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
-                continue;
-            if (isCardNumber(number)) {
-                add(cardNumber, d, end);
-                return;
-            }
+        bool printed = g.count == 1;
+        if (g.count == 3) {
+            printed = g.length[0] == 4 && g.length[1] == 6 && g.length[2] >= 4 && g.length[2] <= 5;
+        } else if (g.count >= 4) {
+            printed = g.length[g.count - 1] <= 4;
+            for (std::size_t group = 0; group + 1 < g.count; ++group)
+                printed = printed && g.length[group] == 4;
         }
+        if (!printed)
+            return;
+        std::array<char, 20> digits{};
+        std::size_t filled = 0;
+        for (std::size_t group = 0; group < g.count; ++group) {
+            for (std::size_t i = 0; i < g.length[group]; ++i)
+                digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
+        }
+        if (isCardNumber(std::string_view(digits.data(), filled)))
+            add(cardNumber, d, g.end(g.count - 1));
     }
 
     static bool isCardNumber(std::string_view number) {
@@ -1263,6 +1321,7 @@ private:
     std::size_t n_;
     std::size_t userinfoStart_ = none;
     std::size_t userinfoEnd_ = none;
+    std::size_t sequenceEnd_ = 0;  // the end of the last digit-group sequence read
     std::vector<Candidate> found_;
 };
 
