@@ -382,9 +382,20 @@ public:
             digitsAt(0);
         std::vector<std::uint64_t> words((n_ + 63) / 64);
         anchors.mark(p_, n_, words.data());
+        // Pairs wholly inside a digit-group sequence already read are passed over: that sequence
+        // is read once, however many groups it has.
+        std::size_t resume = 0;
         for (std::size_t w = 0; w < words.size(); ++w) {
-            for (std::uint64_t hits = words[w]; hits != 0; hits &= hits - 1) {
-                pairAt(w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits)));
+            std::uint64_t hits = words[w];
+            if (resume > w * 64)
+                hits &= resume - w * 64 >= 64 ? 0 : ~std::uint64_t{0} << (resume - w * 64);
+            for (; hits != 0; hits &= hits - 1) {
+                const std::size_t k = w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits));
+                if (k < resume)
+                    continue;
+                pairAt(k);
+                if (sequenceEnd_ > k + 2)
+                    resume = sequenceEnd_ - 1;
             }
         }
         return std::move(found_);
@@ -1022,57 +1033,94 @@ private:
     // (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
     // another number or the tail of an IBAN.
     void sequenceAt(std::size_t d) {
-        constexpr std::size_t kept = 16;  // the last groups, more than any number has
-        std::array<std::size_t, kept> starts{};
-        std::array<std::size_t, kept> lengths{};
-        std::size_t count = 0;
-        unsigned char separator = 0;
-        bool more = false;
-        for (std::size_t i = d;;) {
-            std::size_t end = digitRunEnd(i, 19);
-            if (end - i > 19) {
-                // No number is this long: what follows it starts afresh.
-                sequenceEnd_ = runOf(end, digit);
-                return;
-            }
-            starts[count % kept] = i;
-            lengths[count % kept] = end - i;
-            ++count;
-            const unsigned char next = at(end);
-            const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
-            if (!joins || (separator != 0 && next != separator) || !is(at(end + 1), digit)) {
-                more = is(next, alnum) || (next == '.' && is(at(end + 1), digit)) ||
-                       (joins && is(at(end + 1), digit));
-                sequenceEnd_ = end;
-                break;
-            }
-            separator = next;
-            i = end + 1;
-        }
-        if (more)
-            return;
-        const std::size_t firstTail = count > 8 ? count - 8 : 0;
+        const unsigned char separator = at(digitRunEnd(d, 19));
+        const std::size_t end = groupsEnd(d, separator);
+        sequenceEnd_ = end;
+        const unsigned char next = at(end);
+        const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
+        if (is(next, alnum) || (joins && is(at(end + 1), digit)))
+            return;  // the number goes on
+        // The tail, read back from the end: each group, with the length of the one before it.
         std::size_t digits = 0;
-        for (std::size_t k = count; k-- > firstTail;) {
-            digits += lengths[k % kept];
+        std::size_t groupEnd = end;
+        std::array<std::size_t, 8> starts{};
+        std::array<std::size_t, 8> lengths{};
+        for (std::size_t count = 0; count < 8; ++count) {
+            std::size_t groupStart = groupEnd;
+            while (groupStart > d && is(p_[groupStart - 1], digit) && groupEnd - groupStart <= 19)
+                --groupStart;
+            digits += groupEnd - groupStart;
             if (digits > 19)
                 return;
-            const std::size_t precedingLength =
-                k > 0 ? lengths[(k - 1) % kept] : (continuesGroups(d, separator) ? 4 : 0);
-            if (precedingLength == 4)
-                continue;
-            Groups g;
-            for (std::size_t j = k; j < count; ++j) {
-                g.start[g.count] = starts[j % kept];
-                g.length[g.count] = lengths[j % kept];
-                ++g.count;
+            starts[7 - count] = groupStart;
+            lengths[7 - count] = groupEnd - groupStart;
+            std::size_t precedingLength = 0;
+            if (groupStart == d) {
+                precedingLength = continuesGroups(d, separator) ? 4 : 0;
+            } else {
+                const std::size_t precedingEnd = groupStart - 1;
+                precedingLength = precedingEnd - runBackOf(precedingEnd, d, 5);
             }
-            g.digits = digits;
-            // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or path.
-            if (separator == ' ' || separator == '-')
-                cardAt(g.start[0], g);
-            nationalPhoneAt(g.start[0], g);
+            if (precedingLength != 4) {
+                Groups g;
+                for (std::size_t k = 7 - count; k < 8; ++k) {
+                    g.start[g.count] = starts[k];
+                    g.length[g.count] = lengths[k];
+                    ++g.count;
+                }
+                g.digits = digits;
+                // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or
+                // path.
+                if (separator == ' ' || separator == '-')
+                    cardAt(groupStart, g);
+                nationalPhoneAt(groupStart, g);
+            }
+            if (groupStart == d)
+                return;
+            groupEnd = groupStart - 1;
         }
+    }
+
+    // Where the run of digits ending at `end` starts, not before `floor`, reading at most
+    // `limit` digits back.
+    [[nodiscard]] std::size_t runBackOf(std::size_t end, std::size_t floor,
+                                        std::size_t limit) const {
+        std::size_t start = end;
+        while (start > floor && end - start < limit && is(p_[start - 1], digit))
+            --start;
+        return start;
+    }
+
+    // The end of the digit groups joined by `separator` from `start`, a digit: one pass, eight
+    // bytes at a time while they are digits and lone separators ending in a digit.
+    [[nodiscard]] std::size_t groupsEnd(std::size_t start, unsigned char separator) const {
+        std::size_t i = start;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t low = ones * 0x7F;
+            while (i + 8 <= n_) {
+                std::uint64_t x = 0;
+                std::memcpy(&x, p_ + i, 8);
+                const std::uint64_t y = x ^ (ones * separator);
+                const std::uint64_t separators = ~(((y & low) + low) | y | low);
+                const std::uint64_t others = nonDigits(p_ + i) & ~separators;
+                if (others != 0 || (separators & (separators << 8U)) != 0 ||
+                    (separators >> 56U) != 0) {
+                    break;
+                }
+                i += 8;
+            }
+        }
+        while (i < n_) {
+            if (is(p_[i], digit)) {
+                ++i;
+            } else if (p_[i] == separator && is(at(i + 1), digit) && is(before(i), digit)) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return i;
     }
 
     // Whether the group before `start` is joined to it by `separator` and is four capitals and

@@ -328,9 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"PhoneAfterAColonAndAWord",
                       "TEL;TYPE=cell:028 9018 0750\n",
                       {{"phone", "028 9018 0750"}}},
-        DetectionCase{"PhoneAfterAWordOfFour",
-                      "call 0131 496 0801 today",
-                      {{"phone", "0131 496 0801"}}},
+        DetectionCase{
+            "PhoneAfterAWordOfFour", "call 0131 496 0801 today", {{"phone", "0131 496 0801"}}},
         DetectionCase{"NoPhoneInTheGroupsOfAnIban", R"(iban="BE27 0767 3632 6183")", {}},
         DetectionCase{"NoPhoneInTheGroupsOfAnIbanWithLetters", "NL31 QZRT 0481 5527 906", {}},
         DetectionCase{"NoPhoneInTheGroupsOfACardNumber", "cc 4570 4102 0232 6667 249 x", {}}),
@@ -419,6 +418,21 @@ TEST(FindingsTest, FoundAtEveryOffset) {
                 << kind << " at " << offset;
         }
     }
+}
+
+// A sequence of digit groups is read once, to its end; what its tail holds is still found.
+TEST(FindingsTest, FindsTheTailOfALongSequence) {
+    std::string groups;
+    for (int i = 0; i < 2000; ++i)
+        groups += "12 ";
+    EXPECT_EQ(seenIn(groups + "06 12 34 56 78"), (std::vector<Seen>{{"phone", "06 12 34 56 78"}}));
+    EXPECT_EQ(seenIn(groups + "4939 7071 4574 5392"),
+              (std::vector<Seen>{{"card-number", "4939 7071 4574 5392"}}));
+    std::string fours;
+    for (int i = 0; i < 2000; ++i)
+        fours += "4939 ";
+    EXPECT_EQ(seenIn(fours + "7071 4574 5392 x@mail.example.org"),
+              (std::vector<Seen>{{"email", "x@mail.example.org"}}));
 }
 
 TEST(FindingsTest, ReadsAnyBytes) {
