@@ -1282,6 +1282,9 @@ private:
                 break;
             }
         }
+        // Its groups are part of this number, whatever it turns out to be, and no number of
+        // their own.
+        sequenceEnd_ = end;
         if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
             return;
         const std::string_view number(digits.data(), count);
