@@ -1098,18 +1098,19 @@ private:
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ones = 0x0101010101010101ULL;
             constexpr std::uint64_t low = ones * 0x7F;
-            while (i + 8 <= n_) {
+            // Nonzero unless the eight bytes are digits and lone separators ending in a digit.
+            const auto stops = [this, separator](std::size_t at8) {
                 std::uint64_t x = 0;
-                std::memcpy(&x, p_ + i, 8);
+                std::memcpy(&x, p_ + at8, 8);
                 const std::uint64_t y = x ^ (ones * separator);
                 const std::uint64_t separators = ~(((y & low) + low) | y | low);
-                const std::uint64_t others = nonDigits(p_ + i) & ~separators;
-                if (others != 0 || (separators & (separators << 8U)) != 0 ||
-                    (separators >> 56U) != 0) {
-                    break;
-                }
+                return (nonDigits(p_ + at8) & ~separators) | (separators & (separators << 8U)) |
+                       (separators >> 56U);
+            };
+            while (i + 16 <= n_ && (stops(i) | stops(i + 8)) == 0)
+                i += 16;
+            while (i + 8 <= n_ && stops(i) == 0)
                 i += 8;
-            }
         }
         while (i < n_) {
             if (is(p_[i], digit)) {

@@ -435,6 +435,16 @@ TEST(FindingsTest, FindsTheTailOfALongSequence) {
               (std::vector<Seen>{{"email", "x@mail.example.org"}}));
 }
 
+// A sequence ends at a doubled or trailing separator wherever it falls among the bytes read at
+// once.
+TEST(FindingsTest, ASequenceEndsAtADoubledSeparator) {
+    for (std::size_t lead = 1; lead < 20; ++lead) {
+        const std::string text = std::string(lead, '5') + "  4939 7071 4574 5392  1 1";
+        EXPECT_EQ(seenIn(text), (std::vector<Seen>{{"card-number", "4939 7071 4574 5392"}}))
+            << lead;
+    }
+}
+
 TEST(FindingsTest, ReadsAnyBytes) {
     const std::string invalid = "\xff\xfe\x80 \xc3 " + githubToken() + " \xe2\x82\n";
     EXPECT_EQ(seenIn(invalid), (std::vector<Seen>{{"github-token", githubToken()}}));
