@@ -925,7 +925,7 @@ private:
         // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
         // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
         // label what follows.
-        const unsigned char beforePrev = before(d - 1);
+        const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
         if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
              is(beforePrev, alnum)) ||
             (prev == ':' && is(beforePrev, digit))) {
