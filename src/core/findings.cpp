@@ -382,9 +382,20 @@ public:
             digitsAt(0);
         std::vector<std::uint64_t> words((n_ + 63) / 64);
         anchors.mark(p_, n_, words.data());
+        // Pairs wholly inside a digit-group sequence already read are passed over: that sequence
+        // is read once, however many groups it has.
+        std::size_t resume = 0;
         for (std::size_t w = 0; w < words.size(); ++w) {
-            for (std::uint64_t hits = words[w]; hits != 0; hits &= hits - 1) {
-                pairAt(w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits)));
+            std::uint64_t hits = words[w];
+            if (resume > w * 64)
+                hits &= resume - w * 64 >= 64 ? 0 : ~std::uint64_t{0} << (resume - w * 64);
+            for (; hits != 0; hits &= hits - 1) {
+                const std::size_t k = w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits));
+                if (k < resume)
+                    continue;
+                pairAt(k);
+                if (sequenceEnd_ > k + 2)
+                    resume = sequenceEnd_ - 1;
             }
         }
         return std::move(found_);
@@ -908,19 +919,23 @@ private:
                 parenthesisedPhoneAt(d - 1);
             return;
         }
-        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction.
-        if ((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == ':' ||
-             prev == '\\') &&
-            is(before(d - 1), alnum)) {
+        // A later group of a sequence already read as a whole.
+        if (d < sequenceEnd_)
+            return;
+        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
+        // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
+        // label what follows.
+        const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
+        if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
+             is(beforePrev, alnum)) ||
+            (prev == ':' && is(beforePrev, digit))) {
             return;
         }
         // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
         const std::size_t end = digitRunEnd(d, 19);
         const unsigned char next = at(end);
         if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
-            const Groups groups = groupsFrom(d, true, 19);
-            cardAt(d, groups);
-            nationalPhoneAt(d, groups);
+            sequenceAt(d);
         } else {
             // One branch, rarely taken, for whether a lone run can be a card number at all.
             const std::size_t length = end - d;
@@ -1013,54 +1028,146 @@ private:
         }
     }
 
+    // Digit groups from `d` joined by one separator, read once to their end. A card number or a
+    // telephone number is the whole sequence, or a tail of it after a group of another length
+    // (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
+    // another number or the tail of an IBAN.
+    void sequenceAt(std::size_t d) {
+        const unsigned char separator = at(digitRunEnd(d, 19));
+        const std::size_t end = groupsEnd(d, separator);
+        sequenceEnd_ = end;
+        const unsigned char next = at(end);
+        const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
+        if (is(next, alnum) || (joins && is(at(end + 1), digit)))
+            return;  // the number goes on
+        // The tail, read back from the end: each group, with the length of the one before it.
+        std::size_t digits = 0;
+        std::size_t groupEnd = end;
+        std::array<std::size_t, 8> starts{};
+        std::array<std::size_t, 8> lengths{};
+        for (std::size_t count = 0; count < 8; ++count) {
+            std::size_t groupStart = groupEnd;
+            while (groupStart > d && is(p_[groupStart - 1], digit) && groupEnd - groupStart <= 19)
+                --groupStart;
+            digits += groupEnd - groupStart;
+            if (digits > 19)
+                return;
+            starts[7 - count] = groupStart;
+            lengths[7 - count] = groupEnd - groupStart;
+            std::size_t precedingLength = 0;
+            if (groupStart == d) {
+                precedingLength = continuesGroups(d, separator) ? 4 : 0;
+            } else {
+                const std::size_t precedingEnd = groupStart - 1;
+                precedingLength = precedingEnd - runBackOf(precedingEnd, d, 5);
+            }
+            if (precedingLength != 4) {
+                Groups g;
+                for (std::size_t k = 7 - count; k < 8; ++k) {
+                    g.start[g.count] = starts[k];
+                    g.length[g.count] = lengths[k];
+                    ++g.count;
+                }
+                g.digits = digits;
+                // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or
+                // path.
+                if (separator == ' ' || separator == '-')
+                    cardAt(groupStart, g);
+                nationalPhoneAt(groupStart, g);
+            }
+            if (groupStart == d)
+                return;
+            groupEnd = groupStart - 1;
+        }
+    }
+
+    // Where the run of digits ending at `end` starts, not before `floor`, reading at most
+    // `limit` digits back.
+    [[nodiscard]] std::size_t runBackOf(std::size_t end, std::size_t floor,
+                                        std::size_t limit) const {
+        std::size_t start = end;
+        while (start > floor && end - start < limit && is(p_[start - 1], digit))
+            --start;
+        return start;
+    }
+
+    // The end of the digit groups joined by `separator` from `start`, a digit: one pass, eight
+    // bytes at a time while they are digits and lone separators ending in a digit.
+    [[nodiscard]] std::size_t groupsEnd(std::size_t start, unsigned char separator) const {
+        std::size_t i = start;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t low = ones * 0x7F;
+            // Nonzero unless the eight bytes are digits and lone separators ending in a digit.
+            const auto stops = [this, separator](std::size_t at8) {
+                std::uint64_t x = 0;
+                std::memcpy(&x, p_ + at8, 8);
+                const std::uint64_t y = x ^ (ones * separator);
+                const std::uint64_t separators = ~(((y & low) + low) | y | low);
+                return (nonDigits(p_ + at8) & ~separators) | (separators & (separators << 8U)) |
+                       (separators >> 56U);
+            };
+            while (i + 16 <= n_ && (stops(i) | stops(i + 8)) == 0)
+                i += 16;
+            while (i + 8 <= n_ && stops(i) == 0)
+                i += 8;
+        }
+        while (i < n_) {
+            if (is(p_[i], digit)) {
+                ++i;
+            } else if (p_[i] == separator && is(at(i + 1), digit) && is(before(i), digit)) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return i;
+    }
+
+    // Whether the group before `start` is joined to it by `separator` and is four capitals and
+    // digits holding a digit, or leads back by such groups to one: an IBAN's country and check
+    // digits (HU43 5364), its letters (NL31 QZRT 0481) or a longer digit sequence.
+    [[nodiscard]] bool continuesGroups(std::size_t start, unsigned char separator) const {
+        for (std::size_t i = start, groups = 0; groups < 8 && i >= 5; ++groups, i -= 5) {
+            if (p_[i - 1] != separator || is(before(i - 5), alnum))
+                return false;
+            bool digits = false;
+            for (std::size_t j = i - 5; j < i - 1; ++j) {
+                if (!is(p_[j], upper | digit))
+                    return false;
+                digits = digits || is(p_[j], digit);
+            }
+            if (digits)
+                return true;
+        }
+        return false;
+    }
+
+    // A card number grouped as cards print them: in fours with a shorter last group, 4-6-5 or
+    // 4-6-4, or one run.
     void cardAt(std::size_t d, const Groups& g) {
         if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
             return;
-        if (g.length[0] != 4 && (g.length[0] < 13 || g.length[0] > 19))
+        if (g.digits < 13 || g.digits > 19)
             return;
-        constexpr std::array<std::array<std::uint8_t, 5>, 5> patterns{{
-            {4, 4, 4, 4, 3},
-            {4, 4, 4, 4, 0},
-            {4, 6, 5, 0, 0},
-            {4, 6, 4, 0, 0},
-            {0, 0, 0, 0, 0},  // one run of 13 to 19 digits
-        }};
-        std::array<char, 20> digits{};
-        for (const auto& pattern : patterns) {
-            std::size_t groupCount = 0;
-            std::size_t length = 0;
-            if (pattern[0] == 0) {
-                if (g.length[0] < 13 || g.length[0] > 19)
-                    continue;
-                groupCount = 1;
-                length = g.length[0];
-            } else {
-                bool match = true;
-                for (; groupCount < pattern.size() && pattern[groupCount] != 0; ++groupCount) {
-                    if (groupCount >= g.count || g.length[groupCount] != pattern[groupCount]) {
-                        match = false;
-                        break;
-                    }
-                    length += pattern[groupCount];
-                }
-                if (!match)
-                    continue;
-            }
-            std::size_t filled = 0;
-            for (std::size_t group = 0; group < groupCount; ++group) {
-                for (std::size_t i = 0; i < g.length[group]; ++i) {
-                    digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
-                }
-            }
-            const std::string_view number(digits.data(), length);
-            const std::size_t end = g.end(groupCount - 1);
-            if (is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
-                continue;
-            if (isCardNumber(number)) {
-                add(cardNumber, d, end);
-                return;
-            }
+        bool printed = g.count == 1;
+        if (g.count == 3) {
+            printed = g.length[0] == 4 && g.length[1] == 6 && g.length[2] >= 4 && g.length[2] <= 5;
+        } else if (g.count >= 4) {
+            printed = g.length[g.count - 1] <= 4;
+            for (std::size_t group = 0; group + 1 < g.count; ++group)
+                printed = printed && g.length[group] == 4;
         }
+        if (!printed)
+            return;
+        std::array<char, 20> digits{};
+        std::size_t filled = 0;
+        for (std::size_t group = 0; group < g.count; ++group) {
+            for (std::size_t i = 0; i < g.length[group]; ++i)
+                digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
+        }
+        if (isCardNumber(std::string_view(digits.data(), filled)))
+            add(cardNumber, d, g.end(g.count - 1));
     }
 
     static bool isCardNumber(std::string_view number) {
@@ -1176,6 +1283,9 @@ private:
                 break;
             }
         }
+        // Its groups are part of this number, whatever it turns out to be, and no number of
+        // their own.
+        sequenceEnd_ = end;
         if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
             return;
         const std::string_view number(digits.data(), count);
@@ -1263,6 +1373,7 @@ private:
     std::size_t n_;
     std::size_t userinfoStart_ = none;
     std::size_t userinfoEnd_ = none;
+    std::size_t sequenceEnd_ = 0;  // the end of the last digit-group sequence read
     std::vector<Candidate> found_;
 };
 

@@ -274,7 +274,29 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"CardAfterAnotherNumber",
                       "order 12 3582 9610 0515 2064",
                       {{"card-number", "3582 9610 0515 2064"}}},
+        DetectionCase{"VisaOfThirteenInFours",
+                      "<card>4258-8323-2891-8</card>",
+                      {{"card-number", "4258-8323-2891-8"}}},
+        DetectionCase{"VisaOfThirteenInSpaces",
+                      "name,card\nVera,4567 5675 0803 5,moved",
+                      {{"card-number", "4567 5675 0803 5"}}},
+        DetectionCase{"UnionPayOfSeventeenInFours",
+                      R"({"card": "6282-1810-2555-1022-3"})",
+                      {{"card-number", "6282-1810-2555-1022-3"}}},
+        DetectionCase{"UnionPayOfEighteenInFours",
+                      R"(os.Setenv("PAN", "6241-4262-1102-4714-05"))",
+                      {{"card-number", "6241-4262-1102-4714-05"}}},
+        DetectionCase{"UnionPayOfNineteenInFours",
+                      "pan=6243-6481-4256-3596-715",
+                      {{"card-number", "6243-6481-4256-3596-715"}}},
+        DetectionCase{"CardAfterAColonAndAWord",
+                      "BEGIN:VCARD\nNOTE:3561 9261 1075 5247\nEND:VCARD",
+                      {{"card-number", "3561 9261 1075 5247"}}},
         DetectionCase{"CardFailingLuhn", "4939 7071 4574 5393", {}},
+        DetectionCase{"LuhnValidFirstSixteenOfSeventeen", "cc: 6217-5736-4321-7773-8", {}},
+        DetectionCase{"LuhnValidGroupsInsideAnIbanShape",
+                      R"(It was "HU27 5377 3342 5409 7659 7006 5068", see)",
+                      {}},
         DetectionCase{"LuhnWithoutAnIssuer", "9939707145745396", {}},
         DetectionCase{"TestNumberOfRepeatedDigits", "4111 1111 1111 1111", {}},
         DetectionCase{"DecimalFraction", "ratio=0.4939707145745392", {}},
@@ -302,7 +324,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "(555) 234-5678 or 555-867-5309",
                       {{"phone", "(555) 234-5678"}, {"phone", "555-867-5309"}}},
         DetectionCase{"PhoneInPairs", "portable : 06 12 34 56 78", {{"phone", "06 12 34 56 78"}}},
-        DetectionCase{"PhoneUnknownCountryCode", "+0 20 7946 0958", {}}),
+        DetectionCase{"PhoneUnknownCountryCode", "+0 20 7946 0958", {}},
+        DetectionCase{"PhoneAfterAColonAndAWord",
+                      "TEL;TYPE=cell:028 9018 0750\n",
+                      {{"phone", "028 9018 0750"}}},
+        DetectionCase{
+            "PhoneAfterAWordOfFour", "call 0131 496 0801 today", {{"phone", "0131 496 0801"}}},
+        DetectionCase{"NoPhoneInTheGroupsOfAnIban", R"(iban="BE27 0767 3632 6183")", {}},
+        DetectionCase{"NoPhoneInTheGroupsOfAnIbanWithLetters", "NL31 QZRT 0481 5527 906", {}},
+        DetectionCase{"NoPhoneInTheGroupsOfACardNumber", "cc 4570 4102 0232 6667 249 x", {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
 // Text a secret scanner flags for the wrong reasons, and this one must not.
@@ -387,6 +417,31 @@ TEST(FindingsTest, FoundAtEveryOffset) {
                                                                      : Confidence::high}}))
                 << kind << " at " << offset;
         }
+    }
+}
+
+// A sequence of digit groups is read once, to its end; what its tail holds is still found.
+TEST(FindingsTest, FindsTheTailOfALongSequence) {
+    std::string groups;
+    for (int i = 0; i < 2000; ++i)
+        groups += "12 ";
+    EXPECT_EQ(seenIn(groups + "06 12 34 56 78"), (std::vector<Seen>{{"phone", "06 12 34 56 78"}}));
+    EXPECT_EQ(seenIn(groups + "4939 7071 4574 5392"),
+              (std::vector<Seen>{{"card-number", "4939 7071 4574 5392"}}));
+    std::string fours;
+    for (int i = 0; i < 2000; ++i)
+        fours += "4939 ";
+    EXPECT_EQ(seenIn(fours + "7071 4574 5392 x@mail.example.org"),
+              (std::vector<Seen>{{"email", "x@mail.example.org"}}));
+}
+
+// A sequence ends at a doubled or trailing separator wherever it falls among the bytes read at
+// once.
+TEST(FindingsTest, ASequenceEndsAtADoubledSeparator) {
+    for (std::size_t lead = 1; lead < 20; ++lead) {
+        const std::string text = std::string(lead, '5') + "  4939 7071 4574 5392  1 1";
+        EXPECT_EQ(seenIn(text), (std::vector<Seen>{{"card-number", "4939 7071 4574 5392"}}))
+            << lead;
     }
 }
 
