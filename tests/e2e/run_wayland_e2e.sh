@@ -28,15 +28,7 @@ chmod 755 "$work/inside.sh"
 printf 'output HEADLESS-1 resolution 1280x1024\nexec %s\n' "$work/inside.sh" > "$work/sway.conf"
 chmod 700 "$work/runtime"
 
-runner=$(id -un)
-as_runner=()
-if [ "$(id -u)" -eq 0 ]; then
-  runner=tarven-e2e
-  id "$runner" > /dev/null 2>&1 || useradd --create-home --shell /bin/bash "$runner"
-  chown -R "$runner:" "$work"
-  as_runner=(setpriv "--reuid=$runner" "--regid=$runner" --init-groups)
-fi
-chmod 755 "$work"
+source "$here/ordinary_user.sh"
 
 "${as_runner[@]}" env -i PATH="$work/bin:/usr/bin:/bin" HOME="$work/home" \
   XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \

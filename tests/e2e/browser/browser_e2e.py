@@ -309,6 +309,27 @@ def refusals(page, hosts):
     check(True, "Chromium: the next review clears the badge and the title")
 
 
+def start_firefox(profile, env, log_name, headless):
+    """Firefox on `profile`, driven over Marionette, with the extension installed as a
+    temporary add-on: the browser's process and the session."""
+    browser = subprocess.Popen(
+        ["firefox-esr"] + (["--headless"] if headless else []) +
+        ["--marionette", "-remote-allow-system-access", "--no-remote", "--profile", profile,
+         "about:blank"], stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(WORK, log_name), "w"), env=env)
+    try:
+        port_file = os.path.join(profile, "MarionetteActivePort")
+        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                 "Firefox's Marionette port", timeout=60)
+        fx = Marionette(int(open(port_file).read().strip()))
+        fx.call("WebDriver:NewSession", capabilities={})
+        fx.call("Addon:Install", path=EXTENSION, temporary=True)
+    except BaseException:
+        browser.terminate()
+        raise
+    return browser, fx
+
+
 def firefox_run(url):
     profile = os.path.join(WORK, "firefox")
     os.makedirs(profile)
@@ -325,17 +346,8 @@ def firefox_run(url):
     version = subprocess.run(["firefox-esr", "--version"], capture_output=True,
                              text=True).stdout.strip()
     print("     " + version, flush=True)
-    browser = subprocess.Popen(
-        ["firefox-esr", "--headless", "--marionette", "-remote-allow-system-access", "--no-remote", "--profile", profile,
-         "about:blank"], stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(WORK, "firefox.log"), "w"), env=env)
+    browser, fx = start_firefox(profile, env, "firefox.log", headless=True)
     try:
-        port_file = os.path.join(profile, "MarionetteActivePort")
-        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
-                 "Firefox's Marionette port", timeout=60)
-        fx = Marionette(int(open(port_file).read().strip()))
-        fx.call("WebDriver:NewSession", capabilities={})
-        fx.call("Addon:Install", path=EXTENSION, temporary=True)
         fx.call("WebDriver:Navigate", url=url)
         wait_for(lambda: fx.script('return document.getElementById("frame").contentDocument'
                                    '.readyState === "complete";'), "the frame to load")
@@ -460,17 +472,8 @@ def firefox_window_run(url):
     os.makedirs(profile)
     with open(os.path.join(profile, "user.js"), "w") as f:
         f.write('user_pref("marionette.port", 0);\n')
-    browser = subprocess.Popen(
-        ["firefox-esr", "--marionette", "-remote-allow-system-access", "--no-remote",
-         "--profile", profile, "about:blank"], stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(WORK, "firefox-window.log"), "w"), env=env)
+    browser, fx = start_firefox(profile, env, "firefox-window.log", headless=False)
     try:
-        port_file = os.path.join(profile, "MarionetteActivePort")
-        wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
-                 "Firefox's Marionette port", timeout=60)
-        fx = Marionette(int(open(port_file).read().strip()))
-        fx.call("WebDriver:NewSession", capabilities={})
-        fx.call("Addon:Install", path=EXTENSION, temporary=True)
         fx.call("WebDriver:SetWindowRect", x=0, y=0, width=900, height=640)
         fx.call("WebDriver:Navigate", url=url.replace("index.html", "note.html"))
         fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, "note", AREA)

@@ -35,15 +35,7 @@ for layer in core app share browser; do  # the programs' sentences, read by the 
   cp "$here/../../../src/$layer/${layer}_texts.h" "$work/texts/$layer/"
 done
 
-runner=$(id -un)
-as_runner=()
-if [ "$(id -u)" -eq 0 ]; then
-  runner=tarven-e2e
-  id "$runner" > /dev/null 2>&1 || useradd --create-home --shell /bin/bash "$runner"
-  chown -R "$runner:" "$work"
-  as_runner=(setpriv "--reuid=$runner" "--regid=$runner" --init-groups)
-fi
-chmod 755 "$work"
+source "$here/../ordinary_user.sh"
 mkdir -p "$work/screenshots"
 chown "$runner:" "$work/screenshots"
 
