@@ -40,13 +40,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-HIGH_KINDS = [
-    "private-key", "aws-access-key-id", "github-token", "gitlab-token", "slack-token",
-    "stripe-key", "google-api-key", "openai-key", "anthropic-key", "huggingface-token",
-    "npm-token", "pypi-token", "sendgrid-key", "jwt", "url-password", "card-number", "iban",
-]
-POSSIBLE_KINDS = ["email", "phone"]
-KINDS = HIGH_KINDS + POSSIBLE_KINDS
+sys.path.insert(0, os.path.join(HERE, "findings_corpus"))
+from kinds import HIGH_KINDS, KINDS, POSSIBLE_KINDS  # noqa: E402
+
 OVERLAP_KINDS = set(POSSIBLE_KINDS)
 
 RECALL_BAR = 0.99

@@ -45,17 +45,11 @@ from concurrent.futures import ProcessPoolExecutor
 
 import phonenumbers
 
+from kinds import KINDS
+
 MAX_BYTES = 65536
 DEFAULT_SEED = 20260418
 DEFAULT_SAMPLES = 720
-
-HIGH_KINDS = [
-    "private-key", "aws-access-key-id", "github-token", "gitlab-token", "slack-token",
-    "stripe-key", "google-api-key", "openai-key", "anthropic-key", "huggingface-token",
-    "npm-token", "pypi-token", "sendgrid-key", "jwt", "url-password", "card-number", "iban",
-]
-POSSIBLE_KINDS = ["email", "phone"]
-KINDS = HIGH_KINDS + POSSIBLE_KINDS
 
 # How many values of each kind to plant over the whole corpus.
 PLANT_COUNTS = {k: 170 for k in KINDS}
