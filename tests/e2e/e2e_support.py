@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import subprocess
 import time
 
 import pyatspi
@@ -99,3 +100,19 @@ def text_of(node):
 def status_of(root):
     bar = find(root, "status bar")
     return bar.name if bar is not None else None
+
+
+def start_desktop():
+    """Starts the accessibility bus and a window manager (openbox) on the display and waits for
+    both: a program started before they are up is not seen. Returns their processes."""
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
+        "the window manager")
+    wait_for(lambda: subprocess.run(
+        ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+         "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0,
+        "the accessibility bus")
+    return bus, wm

@@ -15,8 +15,8 @@ import pyatspi
 from PIL import ImageGrab
 
 from e2e_support import (APP_TEXTS, BROWSER_LOG, CORE_TEXTS, IDENTITY, PENDING, SHARE_TEXTS,
-                         app_with, check, failures, find, installed, press, showing, status_of,
-                         text_of, wait_for, walk)
+                         app_with, check, failures, find, installed, press, showing,
+                         start_desktop, status_of, text_of, wait_for, walk)
 from screen_contrast import all_readable, luminance
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -85,12 +85,7 @@ def traced(name, args, **kwargs):
 
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                      stderr=subprocess.DEVNULL)
-wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
-    "the window manager")
+bus, wm = start_desktop()
 logs = []
 
 # 0. An endless stream is read bounded: the sheet shows the refusal, memory stays small, and

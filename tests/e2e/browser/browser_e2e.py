@@ -22,7 +22,8 @@ import pyatspi
 from PIL import ImageGrab
 
 from devtools import DevTools, page_target
-from e2e_support import PENDING, sentences, app_with, check, failures, find, installed, press, text_of, wait_for
+from e2e_support import (PENDING, sentences, app_with, check, failures, find, installed, press,
+                         start_desktop, text_of, wait_for)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -589,16 +590,7 @@ def context_menu_click(fx, which):
         fx.context("content")
 
 
-bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                      stderr=subprocess.DEVNULL)
-# A program started before the accessibility bus and the window manager are up is not seen.
-wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout,
-    "the window manager")
-wait_for(lambda: subprocess.run(
-    ["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
-     "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, "the accessibility bus")
+bus, wm = start_desktop()
 site = os.path.join(WORK, "site")
 os.makedirs(site)
 write_site(site)
