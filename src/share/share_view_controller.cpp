@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <cstring>
+#include <variant>
 
 #include "core/build_config.h"
 #include "core/packet_error.h"
@@ -68,6 +69,22 @@ std::optional<std::string> ShareViewController::acceptedText(const std::optional
     return text;
 }
 
+ShareViewController::Review ShareViewController::reviewOf(const std::optional<Item>& item,
+                                                          const std::exception_ptr& error) {
+    if (error) {
+        return {share_texts::unreadablePrefix + describe(error)};
+    }
+    // An empty string is what an empty selection gives: nothing was shared.
+    if (item && std::holds_alternative<std::string>(*item) &&
+        std::get<std::string>(*item).empty()) {
+        return {share_texts::nothingShared};
+    }
+    if (auto text = acceptedText(item)) {
+        return {std::move(*text), true};
+    }
+    return {share_texts::refused};
+}
+
 void ShareViewController::loadSelectedText() {
     std::vector<std::shared_ptr<InputItem>> items;
     if (extensionContext() != nullptr) {
@@ -108,18 +125,8 @@ void ShareViewController::loadSelectedText() {
                 if (self == nullptr) {
                     return;
                 }
-                if (error) {
-                    self->presentReview(share_texts::unreadablePrefix + describe(error), false);
-                    return;
-                }
-                // An empty string is what an empty selection gives: nothing was shared.
-                if (item && std::holds_alternative<std::string>(*item) &&
-                    std::get<std::string>(*item).empty()) {
-                    self->presentReview(share_texts::nothingShared, false);
-                    return;
-                }
-                const auto text = acceptedText(item);
-                self->presentReview(text ? *text : share_texts::refused, text.has_value());
+                const Review review = reviewOf(item, error);
+                self->presentReview(review.text, review.canSave);
             });
         });
 }

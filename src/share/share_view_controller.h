@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QShortcut>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,14 @@ public:
     // The text an item yields if it passes the load check: a string, or UTF-8 data of at most
     // the text limit, without NUL. Blank text passes; the store refuses it on save.
     static std::optional<std::string> acceptedText(const std::optional<Item>& item);
+
+    // What the sheet opens with once a load has ended: the text with saving allowed, or why
+    // there is none, with saving refused.
+    struct Review {
+        std::string text;
+        bool canSave = false;
+    };
+    static Review reviewOf(const std::optional<Item>& item, const std::exception_ptr& error);
 
     [[nodiscard]] ShareReviewView* sheet() const { return sheet_; }
 
