@@ -533,15 +533,22 @@ void ExactTextEdit::redactAll() {
     if (findings_.empty()) {
         return;
     }
-    const std::vector<Span> all = findings_;
-    ++groupDepth_;
-    groupOpen_ = false;
-    // From the last to the first, so the positions of those still to come hold.
-    for (std::size_t i = all.size(); i-- > 0;) {
-        replace(all[i].start, all[i].end - all[i].start, redaction(all[i].kind), Origin::other);
+    // One replacement from the first finding to the end of the last, the text between them
+    // kept: one per finding would reflow the document thousands of times in a long list of
+    // addresses.
+    const int from = findings_.front().start;
+    int to = from;
+    QString redacted;
+    for (const Span& span : findings_) {
+        redacted += QStringView(exact_).mid(to, span.start - to);
+        redacted += redaction(span.kind);
+        to = span.end;
     }
-    --groupDepth_;
-    groupOpen_ = false;
+    const int caret = from + int(redaction(findings_.front().kind).size());
+    replace(from, to - from, redacted, Origin::other);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(caret);
+    setTextCursor(cursor);
 }
 
 bool ExactTextEdit::moveToFinding(bool forward) {

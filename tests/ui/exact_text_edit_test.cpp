@@ -528,6 +528,28 @@ private slots:
                              "[redacted: github-token]"));
     }
 
+    // A list of thousands of addresses is redacted in one replacement: one per finding would
+    // reflow the document each time and hold the window for minutes.
+    void redactAllOfThousandsIsOneChange() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        std::string text;
+        std::string redacted;
+        for (int i = 0; i < 5000; ++i) {
+            text += "\u200BKEY, ";
+            redacted += "\u200B[redacted: private-key], ";
+        }
+        editor.setExactText(text);
+        QTRY_COMPARE(editor.findings().size(), std::size_t(5000));
+        QSignalSpy changes(&editor, &ExactTextEdit::exactTextChanged);
+        editor.redactAll();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(editor.exactText(), redacted);
+        editor.undo();
+        QCOMPARE(editor.exactText(), text);
+    }
+
     void withoutFindingsTheMenuOffersNoRedaction() {
         ExactTextEdit editor(nullptr, fakeDetector);
         editor.show();
