@@ -236,6 +236,22 @@ void ExactTextEdit::setExactText(const std::string& text) {
     findings_.clear();
     scheduleDetection();
     updateDescription();
+    layOutVisibleBlocks();
+}
+
+// A block is laid out when it is first needed, and a wrapped one then grows the document: laid
+// out while painting, the scroll bar's range changes and the editor paints a second frame
+// right after its first. Laying out what is in view beforehand costs nothing more.
+void ExactTextEdit::layOutVisibleBlocks() {
+    if (!isVisible()) {
+        return;
+    }
+    const int viewHeight = viewport()->height();
+    qreal height = contentOffset().y();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && height <= viewHeight;
+         block = block.next()) {
+        height += blockBoundingRect(block).height();
+    }
 }
 
 // ---- The one path of every edit ------------------------------------------------------------
@@ -889,7 +905,11 @@ bool ExactTextEdit::viewportEvent(QEvent* event) {
         }
         return true;
     }
-    return QPlainTextEdit::viewportEvent(event);
+    const bool handled = QPlainTextEdit::viewportEvent(event);
+    if (event->type() == QEvent::Resize) {
+        layOutVisibleBlocks();  // a new width lays every block out anew
+    }
+    return handled;
 }
 
 }  // namespace tarven

@@ -124,6 +124,7 @@ private:
     void showMarksOf(int position, const QString& raw);
     void followEdit(int position, int removed, int added);
 
+    void layOutVisibleBlocks();
     void scheduleDetection();
     void detect();
     void updateDescription();

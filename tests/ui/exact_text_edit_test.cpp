@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -347,6 +348,35 @@ private slots:
             QVERIFY2(x > previous, qPrintable(QStringLiteral("position %1").arg(position)));
             previous = x;
         }
+    }
+
+    // The lines in view are laid out before they are painted: otherwise each wrapped line grows
+    // the document while the first frame is drawn, and the scroll bar moves and paints again.
+    void paintingLeavesTheScrollRangeAsItWas_data() {
+        QTest::addColumn<bool>("narrowedAfterLoading");
+        QTest::newRow("text loaded into a shown editor") << false;
+        QTest::newRow("editor narrowed after loading") << true;
+    }
+    void paintingLeavesTheScrollRangeAsItWas() {
+        QFETCH(bool, narrowedAfterLoading);
+        ExactTextEdit editor;
+        editor.resize(narrowedAfterLoading ? 900 : 300, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const std::string line =
+            "The quarterly figures were reviewed by the team before the handoff today.\n";
+        std::string text;
+        for (int i = 0; i < 200; ++i) {
+            text += line;
+        }
+        editor.setExactText(text);
+        if (narrowedAfterLoading) {
+            editor.resize(300, 200);
+        }
+        QScrollBar* bar = editor.verticalScrollBar();
+        const int before = bar->maximum();
+        editor.viewport()->repaint();
+        QCOMPARE(bar->maximum(), before);
     }
 
     // A mark is shaded; a character of the text that looks like one is not.
