@@ -13,6 +13,7 @@
 #include "platform/qt/qt_scenes.h"
 #include "platform/qt/qt_share_sheet.h"
 #include "platform/qt/qt_url_opener.h"
+#include "ui/paint_threads.h"
 
 int main(int argc, char** argv) {
     const tarven::ProgramInfo info{
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         return *status;
     }
     QApplication application(argc, argv);
+    tarven::limitPaintThreads();
     QApplication::setApplicationName(QString::fromUtf8(tarven::config::displayName));
     const QString desktopId = QString::fromUtf8(tarven::config::desktopFileName);
     QApplication::setDesktopFileName(desktopId);

@@ -16,6 +16,7 @@
 #include "share/share_request.h"
 #include "share/share_texts.h"
 #include "share/share_view_controller.h"
+#include "ui/paint_threads.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         std::_Exit(status);  // the reader's thread may still be unwinding
     }
     QApplication application(argc, argv);
+    limitPaintThreads();
     QApplication::setApplicationName(QString::fromUtf8(config::displayName));
     QApplication::setDesktopFileName(QString::fromUtf8(config::shareDesktopFileName));
 
