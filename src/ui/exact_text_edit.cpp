@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -232,6 +233,10 @@ void ExactTextEdit::setExactText(const std::string& text) {
     // hidden): no second copy of a long text to build.
     setPlainText(hidden_ == 0 ? exact_ : shown(exact_));
     applying_ = false;
+    // The scroll bar shows or hides in a queued call: made now, the viewport has its final
+    // width before anything is laid out, instead of narrowing after the first frame and
+    // laying the window out and painting it again.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     forgetHistory();
     findings_.clear();
     scheduleDetection();

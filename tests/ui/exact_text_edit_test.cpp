@@ -379,6 +379,17 @@ private slots:
         QCOMPARE(bar->maximum(), before);
     }
 
+    void aLoadedTextShowsItsScrollBarAtOnce() {
+        ExactTextEdit editor;
+        editor.resize(300, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const int fullWidth = editor.viewport()->width();
+        editor.setExactText(std::string(200, '\n'));
+        QVERIFY(editor.verticalScrollBar()->isVisible());
+        QVERIFY(editor.viewport()->width() < fullWidth);
+    }
+
     // A mark is shaded; a character of the text that looks like one is not.
     void onlyMarksAreShaded_data() {
         QTest::addColumn<QString>("exact");
