@@ -233,15 +233,11 @@ void ReviewScreen::focusEditor() {
     editor_->setFocus();
 }
 
-int ReviewScreen::openingHeight(int width) {
-    const QString opening = status_->text();
+int ReviewScreen::layOutOpening(int width) {
     status_->setText(QString::fromUtf8(app_texts::loaded));
     // A wrapping label never gets less than its preferred height, which may take more lines
     // than the column's width needs: the scroll area then makes the column that much taller.
-    const int height =
-        std::max(column_->totalHeightForWidth(width), column_->totalMinimumSize().height());
-    status_->setText(opening);
-    return height;
+    return std::max(column_->totalHeightForWidth(width), column_->totalMinimumSize().height());
 }
 
 void ReviewScreen::render() {

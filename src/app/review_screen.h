@@ -33,8 +33,10 @@ public:
     void focusEditor();
 
     // The column's full height at `width` once the first appearance has loaded the pending
-    // text, whose status may take more lines than the opening one.
-    [[nodiscard]] int openingHeight(int width);
+    // text, whose status may take more lines than the opening one. The status line keeps that
+    // status until the first render keeps or replaces it: the window then mostly opens without
+    // laying the column out a second time.
+    [[nodiscard]] int layOutOpening(int width);
 
     [[nodiscard]] QVBoxLayout* column() const { return column_; }
 

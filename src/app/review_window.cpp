@@ -64,7 +64,7 @@ ReviewWindow::ReviewWindow(const ReviewServices& services, QWidget* parent)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     constexpr int width = 460;
     style::fitToScreen(*this, QSize(width, std::max(860, title->sizeHint().height() +
-                                                             screen_->openingHeight(width))));
+                                                             screen_->layOutOpening(width))));
 }
 
 void ReviewWindow::showEvent(QShowEvent* event) {
