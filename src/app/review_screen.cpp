@@ -117,7 +117,6 @@ ReviewScreen::ReviewScreen(ContentView& view, QWidget* parent) : QWidget(parent)
     column_->addWidget(urlField_);
 
     status_ = label(QString(), style::font(TextStyle::footnote), "status", true);
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     accessibility::setRole(*status_, accessibility::Role::status);
     column_->addWidget(status_);
 
