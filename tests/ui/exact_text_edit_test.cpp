@@ -32,6 +32,15 @@ Q_DECLARE_METATYPE(tarven::Steps)
 namespace tarven {
 namespace {
 
+// Shows `widget`, at `size` when one is given, and waits until it is on the screen.
+[[nodiscard]] bool exposed(QWidget& widget, QSize size = {}) {
+    if (size.isValid()) {
+        widget.resize(size);
+    }
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
 QString u(const char32_t* text) {
     return QString::fromUcs4(text);
 }
@@ -283,9 +292,7 @@ private slots:
         QFETCH(QString, exact);
         QFETCH(QString, clipboard);
         ExactTextEdit editor;
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText(initial.toStdString());
         for (const Step& step : steps) {
             step(editor);
@@ -301,8 +308,7 @@ private slots:
 
     void everyEditIsReported() {
         ExactTextEdit editor;
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("a\u202Eb");
         QSignalSpy changes(&editor, &ExactTextEdit::exactTextChanged);
         QSignalSpy undoable(&editor, &QPlainTextEdit::undoAvailable);
@@ -318,8 +324,7 @@ private slots:
 
     void theContextMenusUndoTakesBackTheExactEdit() {
         ExactTextEdit editor;
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("a\u200Bb");
         editor.moveCursor(QTextCursor::Start);
         QTest::keyClick(&editor, Qt::Key_Right);
@@ -336,9 +341,7 @@ private slots:
 
     void aRightToLeftOverrideReordersNothingOnScreen() {
         ExactTextEdit editor;
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText("abc\u202Edef");
         QTextCursor cursor(editor.document());
         int previous = -1;
@@ -360,9 +363,7 @@ private slots:
     void paintingLeavesTheScrollRangeAsItWas() {
         QFETCH(bool, narrowedAfterLoading);
         ExactTextEdit editor;
-        editor.resize(narrowedAfterLoading ? 900 : 300, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(narrowedAfterLoading ? 900 : 300, 200)));
         const std::string line =
             "The quarterly figures were reviewed by the team before the handoff today.\n";
         std::string text;
@@ -381,9 +382,7 @@ private slots:
 
     void aLoadedTextShowsItsScrollBarAtOnce() {
         ExactTextEdit editor;
-        editor.resize(300, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(300, 200)));
         const int fullWidth = editor.viewport()->width();
         editor.setExactText(std::string(200, '\n'));
         QVERIFY(editor.verticalScrollBar()->isVisible());
@@ -404,9 +403,7 @@ private slots:
         QFETCH(QString, exact);
         QFETCH(bool, shaded);
         ExactTextEdit editor;
-        editor.resize(300, 100);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(300, 100)));
         editor.setExactText(exact.toStdString());
         QCOMPARE(pixelsOf(editor, kShade) > 0, shaded);
         // Typed rather than loaded, the same holds.
@@ -418,9 +415,7 @@ private slots:
 
     void aLiteralSquareBesideAMarkIsNotShaded() {
         ExactTextEdit editor;
-        editor.resize(300, 100);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(300, 100)));
         editor.setExactText("\u200B x");
         editor.moveCursor(QTextCursor::End);  // the caret covers no shading
         const int oneMark = pixelsOf(editor, kShade);
@@ -449,9 +444,7 @@ private slots:
 
     void theMarkUnderThePointerIsNamedInATooltip() {
         ExactTextEdit editor;
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText("ab\u200Bcd \u25A1");
         QCOMPARE(tooltipAt(editor, pointOf(editor, 2)), QStringLiteral("U+200B ZERO WIDTH SPACE"));
         QCOMPARE(tooltipAt(editor, pointOf(editor, 0)), QString());
@@ -460,8 +453,7 @@ private slots:
 
     void theMarkAtTheCaretIsTheAccessibleDescription() {
         ExactTextEdit editor;
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("a\u200Bb\u25A1");
         editor.setTextCursor(cursorAt(editor, 1));
         QCOMPARE(description(editor), QStringLiteral("U+200B ZERO WIDTH SPACE"));
@@ -488,9 +480,7 @@ private slots:
 
     void aFindingIsUnderlinedAndNamed() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText("token: SECRET\u200B");
         QTRY_COMPARE(editor.findings().size(), std::size_t(1));
         QTRY_VERIFY(pixelsOf(editor, kUnderline) > 0);
@@ -509,8 +499,7 @@ private slots:
 
     void findingsFollowEditsAtOnce() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("a SECRET b KEY");
         QTRY_COMPARE(editor.findings().size(), std::size_t(2));
         // Typed before them, they move along before the detector runs again.
@@ -528,9 +517,7 @@ private slots:
 
     void redactReplacesOneFindingAsOneEdit() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText("a SECRET b KEY");
         QTRY_COMPARE(editor.findings().size(), std::size_t(2));
         QMenu* menu = openMenu(editor, pointOf(editor, 3));
@@ -547,9 +534,7 @@ private slots:
 
     void redactAllReplacesEveryFindingAsOneEdit() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.resize(400, 200);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor, QSize(400, 200)));
         editor.setExactText("\u200BSECRET, KEY and SECRET");
         QTRY_COMPARE(editor.findings().size(), std::size_t(3));
         // Anywhere in the text, off any finding, only "Redact all findings" is offered.
@@ -573,8 +558,7 @@ private slots:
     // reflow the document each time and hold the window for minutes.
     void redactAllOfThousandsIsOneChange() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         std::string text;
         std::string redacted;
         for (int i = 0; i < 5000; ++i) {
@@ -593,8 +577,7 @@ private slots:
 
     void withoutFindingsTheMenuOffersNoRedaction() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("plain words");
         QMenu* menu = openMenu(editor, pointOf(editor, 2));
         QCOMPARE(actionNamed(*menu, editor_texts::redact), nullptr);
@@ -604,8 +587,7 @@ private slots:
 
     void f8MovesTheCaretFromFindingToFinding() {
         ExactTextEdit editor(nullptr, fakeDetector);
-        editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(exposed(editor));
         editor.setExactText("a SECRET b KEY c");
         QTRY_COMPARE(editor.findings().size(), std::size_t(2));
         editor.setTextCursor(cursorAt(editor, 0));
