@@ -144,6 +144,26 @@ int countHidden(QStringView text) {
     return count;
 }
 
+// Whether a key pressed with `modifiers` types its text. Alt, Ctrl and Meta make a key a
+// command; AltGr, which some keyboards need for their characters, comes as the group switch or,
+// on some setups, as Ctrl and Alt together.
+bool typesText(Qt::KeyboardModifiers modifiers) {
+    modifiers &= ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    return modifiers == Qt::NoModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier);
+}
+
+// Whether a key's text is a character to type, as the toolkit judges it: not a control
+// character, but a format character that a keyboard layout types (a zero-width non-joiner).
+bool isTypedText(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.front();
+    return first.isPrint() || first.category() == QChar::Other_Format ||
+           first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
 QString redaction(std::string_view kind) {
     return QString::fromUtf8(editor_texts::redactedPrefix) +
            QString::fromUtf8(kind.data(), qsizetype(kind.size())) +
@@ -284,10 +304,10 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
     followEdit(position, removed, int(inserted.size()));
 }
 
-void ExactTextEdit::replaceSelection(const QString& inserted) {
+void ExactTextEdit::replaceSelection(const QString& inserted, Origin origin) {
     const QTextCursor cursor = textCursor();
     replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), inserted,
-            Origin::other);
+            origin);
     ensureCursorVisible();
 }
 
@@ -679,7 +699,7 @@ void ExactTextEdit::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || source == nullptr || !source->hasText()) {
         return;
     }
-    replaceSelection(source->text());
+    replaceSelection(source->text(), Origin::other);
 }
 
 void ExactTextEdit::keyPressEvent(QKeyEvent* event) {
@@ -703,11 +723,29 @@ void ExactTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // A character typed, or one deleted with Backspace or Delete, may join the keystrokes
-    // before it in one step of the history; any other key's edit stands alone.
+    if (!event->text().isEmpty() && !typesText(event->modifiers())) {
+        // A command: the toolkit still acts on its key (Ctrl+C, Ctrl+A), or leaves it to the
+        // window's shortcuts, but its text is never typed. A shortcut held down would
+        // otherwise type its letter into the text under review.
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                          event->isAutoRepeat(), quint16(event->count()), event->device());
+        command.setAccepted(false);
+        QPlainTextEdit::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+        return;
+    }
+    if (!isReadOnly() && isTypedText(event->text())) {
+        // Typed through the one path: a character typed over a selected mark that looks like it
+        // still replaces it.
+        replaceSelection(event->text(), Origin::typing);
+        event->accept();
+        return;
+    }
+    // A character deleted with Backspace or Delete may join the keystrokes before it in one
+    // step of the history; any other key's edit stands alone.
     const bool keystroke = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0 &&
-                           (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
-                            (!event->text().isEmpty() && event->text().front().isPrint()));
+                           (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
     keyDepth_ += keystroke ? 1 : 0;
     QPlainTextEdit::keyPressEvent(event);
     keyDepth_ -= keystroke ? 1 : 0;

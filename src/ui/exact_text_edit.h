@@ -114,7 +114,7 @@ private:
     enum class Origin { typing, other, history };
 
     void replace(int position, int removed, const QString& inserted, Origin origin);
-    void replaceSelection(const QString& inserted);
+    void replaceSelection(const QString& inserted, Origin origin);
     void observe(int position, int removed, int added);
     void record(int position, const QString& removed, const QString& inserted, Origin origin);
     bool joinTyping(int position, const QString& removed, const QString& inserted, Origin origin);

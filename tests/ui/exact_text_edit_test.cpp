@@ -73,6 +73,17 @@ Step type(const QString& text) {
         }
     };
 }
+// A key as the platform reports it, `times` in a row as when held down.
+Step press(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& text, int times = 1) {
+    return [=](ExactTextEdit& editor) {
+        for (int i = 0; i < times; ++i) {
+            QKeyEvent down(QEvent::KeyPress, k, modifiers, text, i > 0);
+            QKeyEvent up(QEvent::KeyRelease, k, modifiers, text, i > 0);
+            QApplication::sendEvent(&editor, &down);
+            QApplication::sendEvent(&editor, &up);
+        }
+    };
+}
 Step clipboardHolds(const QString& text) {
     return [=](ExactTextEdit&) { QApplication::clipboard()->setText(text); };
 }
@@ -262,6 +273,13 @@ private slots:
         QTest::newRow("an input method replaces the text before the caret")
             << u"a\u200Bxy"_qs << Steps{caretAt(4), commit(u"\u00E9"_qs, -2, 2)}
             << u"a\u200B\u00E9"_qs << none;
+        QTest::newRow("a white square typed over a selected mark replaces it")
+            << u"a\u200Bb"_qs << Steps{caretAt(2, 1), type(u"\u25A1"_qs)} << u"a\u25A1b"_qs << none;
+        QTest::newRow("a white square typed over a selected mark is taken back with Undo")
+            << u"a\u200Bb"_qs << Steps{caretAt(2, 1), type(u"\u25A1"_qs), undo()} << u"a\u200Bb"_qs
+            << none;
+        QTest::newRow("a control picture typed over the mark of that control character")
+            << u"a\rb"_qs << Steps{caretAt(2, 1), type(u"\u240D"_qs)} << u"a\u240Db"_qs << none;
         QTest::newRow("a literal white square typed stays a white square")
             << u"a\u200Bb"_qs << Steps{caretAt(3), type(u"\u25A1"_qs), undo(), redo()}
             << u"a\u200Bb\u25A1"_qs << none;
@@ -304,6 +322,51 @@ private slots:
         if (!clipboard.isNull()) {
             QCOMPARE(QApplication::clipboard()->text(), clipboard);
         }
+    }
+
+    // A key pressed with Alt, Ctrl or Meta is a command, whatever text the platform gives it;
+    // AltGr, on the keyboards that need it for their characters, still types.
+    void onlyTypingKeysType_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("exact");
+        const auto altShift = Qt::AltModifier | Qt::ShiftModifier;
+        QTest::newRow("Alt+Shift+U pressed twice")
+            << Steps{press(Qt::Key_U, altShift, u"U"_qs, 1), press(Qt::Key_U, altShift, u"U"_qs)}
+            << QString();
+        QTest::newRow("Alt+Shift+U held down")
+            << Steps{press(Qt::Key_U, altShift, u"U"_qs, 31)} << QString();
+        QTest::newRow("Alt+E") << Steps{press(Qt::Key_E, Qt::AltModifier, u"e"_qs)} << QString();
+        QTest::newRow("Meta+U") << Steps{press(Qt::Key_U, Qt::MetaModifier, u"u"_qs)} << QString();
+        QTest::newRow("Ctrl+Shift+U")
+            << Steps{press(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier, u"U"_qs)}
+            << QString();
+        QTest::newRow("Meta+Shift+U, AltGr held too")
+            << Steps{press(Qt::Key_U,
+                           Qt::MetaModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier, u"U"_qs)}
+            << QString();
+        QTest::newRow("AltGr+Q types @ (AltGr reported as the group switch)")
+            << Steps{press(Qt::Key_At, Qt::GroupSwitchModifier, u"@"_qs)} << u"@"_qs;
+        QTest::newRow("AltGr+Shift+B types a right single quote (group switch)")
+            << Steps{press(Qt::Key_B, Qt::GroupSwitchModifier | Qt::ShiftModifier, u"\u2019"_qs)}
+            << u"\u2019"_qs;
+        QTest::newRow("AltGr+E types \u20AC (AltGr reported as Ctrl+Alt)")
+            << Steps{press(Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, u"\u20AC"_qs)}
+            << u"\u20AC"_qs;
+        QTest::newRow("Shift+U and a keypad digit type")
+            << Steps{press(Qt::Key_U, Qt::ShiftModifier, u"U"_qs),
+                     press(Qt::Key_5, Qt::KeypadModifier, u"5"_qs)}
+            << u"U5"_qs;
+    }
+    void onlyTypingKeysType() {
+        QFETCH(Steps, steps);
+        QFETCH(QString, exact);
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor));
+        for (const Step& step : steps) {
+            step(editor);
+        }
+        QCOMPARE(QString::fromStdString(editor.exactText()), exact);
+        QCOMPARE(shownText(editor), exact);
     }
 
     void everyEditIsReported() {
