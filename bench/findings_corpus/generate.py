@@ -45,11 +45,14 @@ from concurrent.futures import ProcessPoolExecutor
 
 import phonenumbers
 
-from kinds import KINDS
+import credentials
+import personal
+from kinds import KINDS, NEW_KINDS
+from segments import ALNUM, B32, B62, HEX, URLSAFE, F, N, T, extras_of, rand_str, with_extras
 
 MAX_BYTES = 65536
 DEFAULT_SEED = 20260418
-DEFAULT_SAMPLES = 720
+DEFAULT_SAMPLES = 900
 
 # How many values of each kind to plant over the whole corpus.
 PLANT_COUNTS = {k: 170 for k in KINDS}
@@ -65,25 +68,7 @@ NEGATIVE_COUNTS = {
     "at-sign-not-email": 40, "date-time-address": 90, "provider-lookalike": 60,
 }
 
-ALNUM = string.ascii_letters + string.digits
-B62 = string.digits + string.ascii_uppercase + string.ascii_lowercase
-URLSAFE = ALNUM + "-_"
-B32 = string.ascii_uppercase + "234567"
-HEX = "0123456789abcdef"
-
-# Substrings a random body must not hold, so that no value plants a second,
-# unlabelled value of another kind inside itself.
-FORBIDDEN_INSIDE = ("T3BlbkFJ", "AKIA", "ASIA", "AIza", "ghp_", "gho_", "ghu_", "ghs_", "ghr_",
-                    "npm_", "hf_", "xox", "xapp", "SG.", "eyJ", "glpat", "gldt", "glrt", "pypi",
-                    "sk_live", "rk_live", "sk-", "EXAMPLE")
-
-
-def rand_str(rng, alphabet, n):
-    while True:
-        s = "".join(rng.choice(alphabet) for _ in range(n))
-        if not any(f in s for f in FORBIDDEN_INSIDE):
-            return s
-
+DIGITS = string.digits
 
 def b64url(data):
     return base64.urlsafe_b64encode(data).decode().rstrip("=")
@@ -133,18 +118,6 @@ def iban_ok(iban):
 # Segments: (text, tag). tag is None, ("f", kind), ("n", what) or ("i", kind).
 # Base-text segments carry their own annotations instead: (text, "base", [...]).
 
-def T(text):
-    return (text, None)
-
-
-def F(kind, text):
-    return (text, ("f", kind))
-
-
-def N(what, text):
-    return (text, ("n", what))
-
-
 class Item:
     """A planted value or a hard negative, rendered by a setting.
 
@@ -183,8 +156,25 @@ class Item:
         return [(body, tag), T("\\n")] if self.lines[-1].startswith("-----END") else [(body, tag)]
 
 
+# Keys that name a password or a secret: a provider's token given to one is rightly reported
+# under the generic kind too, with the same span.
+PASSWORD_NAME = re.compile(r"(?i)(pass(word|wd|phrase)?|pwd)$")
+SECRET_NAME = re.compile(r"(?i)(secret|secret_key|api_?key|access_token|auth_token|token|signing_key|"
+                         r"encryption_key|app_key)$")
+
+
+def alt_kinds(name):
+    alt = []
+    if PASSWORD_NAME.search(name):
+        alt.append("password")
+    if SECRET_NAME.search(name):
+        alt.append("secret")
+    return alt
+
+
 def single(kind, value, name, what, spaces=False):
-    return Item(kind, segs=[F(kind, value)], name=name, what=what, spaces=spaces)
+    alt = alt_kinds(name)
+    return Item(kind, segs=[F(kind, value, alt=alt) if alt else F(kind, value)], name=name, what=what, spaces=spaces)
 
 
 def neg_single(what_neg, value, name, what, spaces=False):
@@ -264,7 +254,7 @@ def pem_lines(rng):
 
 def gen_private_key(rng, truncated=False):
     label, lines = pem_lines(rng)
-    if truncated:
+    if truncated and len(lines) > 4:  # a key of one body line is not cut
         # A paste cut short: the END line and some of the body are missing.
         keep = rng.randint(max(2, len(lines) // 3), len(lines) - 2)
         lines = lines[:keep]
@@ -726,7 +716,7 @@ def neg_provider_lookalike(rng):
         bad = good
         while bad == good:
             bad = rand_str(rng, ALNUM, 6)
-        v, name = rng.choice(["ghp_", "npm_"]) + body + bad, "TOKEN"
+        v, name = rng.choice(["ghp_", "npm_"]) + body + bad, "ref_code"
     elif r < 0.55:
         v, name = "pk_live_" + rand_str(rng, ALNUM, 24), "STRIPE_PUBLISHABLE_KEY"
     elif r < 0.7:
@@ -1030,8 +1020,14 @@ def set_http(rng, items):
     out = [T("%s /v1/%s HTTP/1.1\nHost: api.%s\n" % (rng.choice(["GET", "POST"]), rng.choice(["messages", "charges", "models"]),
                                                   rng.choice(["example.com", "example.org"])))]
     for it in items:
+        if it.kind is None:
+            # Nothing that is not a credential stands where one is expected.
+            out += [T(rng.choice(["X-Request-Id: ", "If-None-Match: ", "X-Trace: "]))] + it.raw() + [T("\n")]
+            continue
         hdr = rng.choice(["Authorization: Bearer ", "Authorization: token ", "X-Api-Key: ", "Cookie: session="])
-        out += [T(hdr)] + it.raw() + [T("\n")]
+        alt = {"Authorization: Bearer ": ["auth-header"], "Authorization: token ": ["auth-header"],
+               "X-Api-Key: ": ["secret"]}.get(hdr)
+        out += [T(hdr)] + (with_extras(it.raw(), alt=alt) if alt else it.raw()) + [T("\n")]
     out.append(T("Accept: application/json\n"))
     return out
 
@@ -1042,7 +1038,7 @@ def set_url(rng, items):
         if it.kind == "url-password" or (it.segs and it.segs[0][1] and it.segs[0][1][1] == "url-without-password"):
             out += [T(rng.choice(["", "GET ", "curl -s ", "Fetching ", "url = "]))] + it.raw() + [T("\n")]
         else:
-            param = rng.choice(["key", "access_token", "token", "api_key", "auth"])
+            param = rng.choice(["key", "access_token", "token", "api_key", "auth"] if it.kind else ["ref", "id", "q"])
             out += [T("https://api.%s/v2/items?%s=" % (rand_domain(rng), param))] + it.raw() + [
                 T(rng.choice(["&page=2\n", "\n", "&format=json\n"]))]
     return out
@@ -1081,10 +1077,11 @@ def set_special(rng, items):
         if it.kind == "npm-token":
             out += [T("//registry.npmjs.org/:_authToken=")] + it.raw() + [T("\n")]
         elif it.kind == "pypi-token":
-            out += [T("[pypi]\nusername = __token__\npassword = ")] + it.raw() + [T("\n")]
+            out += [T("[pypi]\nusername = __token__\npassword = ")] + with_extras(it.raw(), alt=["password"]) + [T("\n")]
         elif it.kind == "aws-access-key-id":
             out += [T("[default]\naws_access_key_id = ")] + it.raw() + [
-                T("\naws_secret_access_key = %s\n" % rand_str(rng, ALNUM + "+/", 40))]
+                T("\naws_secret_access_key = "), F("aws-secret-access-key", credentials.aws_secret(rng),
+                                                     form="credentials-file"), T("\n")]
         elif it.kind == "private-key" and rng.random() < 0.5:
             out += [T("$ cat ~/.ssh/id_%s\n" % rng.choice(["rsa", "ed25519", "ecdsa"]))] + it.raw() + [T("\n")]
         elif it.kind == "private-key":
@@ -1184,6 +1181,8 @@ PERSONAL_SETTINGS = {"people-csv": set_people_csv, "vcard": set_vcard, "mail-hea
 
 
 def pick_setting(rng, item):
+    if item.kind == "snippet":
+        return "snippet"
     if item.kind in ("email",) and rng.random() < 0.35:
         return rng.choice(["vcard", "mail-header", "people-csv"])
     if item.kind in ("phone", "iban", "card-number") and rng.random() < 0.35:
@@ -1200,12 +1199,94 @@ def pick_setting(rng, item):
     return rng.choice(names)
 
 
+def set_snippet(rng, items):
+    """Snippets written whole by their maker, one after the other."""
+    out = []
+    for it in items:
+        out += it.segs
+    return out
+
+
+def retag(tag, setting):
+    extras = extras_of(tag)
+    if setting == "snippet":
+        where = extras.get("form", "snippet")
+    else:
+        where = "/".join((setting,) + tuple(x for x in tag[2:] if isinstance(x, str)))
+    return tag[:2] + (where, extras)
+
+
 def render(rng, setting, items):
     """The snippet's segments, each planted value's tag naming the setting."""
-    fn = PERSONAL_SETTINGS[setting] if setting in PERSONAL_SETTINGS else SETTINGS[setting][0]
+    if setting == "snippet":
+        fn = set_snippet
+    else:
+        fn = PERSONAL_SETTINGS[setting] if setting in PERSONAL_SETTINGS else SETTINGS[setting][0]
     segs = fn(rng, items)
-    return [(t, tag[:2] + ("/".join((setting,) + tag[2:]),)) if tag and tag[0] == "f" else (t, tag)
-            for t, tag in segs]
+    return [(t, retag(tag, setting)) if tag and tag[0] == "f" else (t, tag) for t, tag in segs]
+
+
+# ---------------------------------------------------------------------------
+# Snippets written whole: the credentials without a prefix, identity numbers, the new
+# separators and phone formats, addresses in any script, the named false alarms.
+
+def luhn13(rng):
+    return luhn_complete("4" + "".join(rng.choice(DIGITS) for _ in range(11)))
+
+
+def iban_plain(rng):
+    country = rng.choice(sorted(IBAN_FORMATS))
+    b = bban(rng, IBAN_FORMATS[country])
+    return country + iban_check(country, b) + b
+
+
+def snippet_maker(what):
+    """The maker of a snippet named in a plan: c: a credential, cn: its negatives, id: a valid
+    identity number of a scheme, idn: a look-alike failing its check, idc: a context-only number
+    without its word, sep: a value grouped with another space, fmt: a phone format, alarm: a
+    named false alarm."""
+    group, _, name = what.partition(":")
+    if group == "c":
+        return credentials.PLANTERS[name]
+    if group == "cn":
+        return credentials.NEGATORS[name]
+    if group == "id":
+        return lambda rng: personal.plant_national_id(rng, name)
+    if group == "idn":
+        return lambda rng: personal.negative_national_id(rng, name)
+    if group == "idc":
+        return lambda rng: personal.negative_context_missing(rng, name)
+    if group == "sep":
+        kind, sep = name.split("/")
+        if kind == "card-number":
+            return lambda rng: personal.card_with(rng, card_digits, sep)
+        if kind == "iban":
+            return lambda rng: personal.iban_with(rng, iban_plain, sep)
+        return lambda rng: personal.phone_with(rng, sep)
+    if group == "fmt":
+        return lambda rng: personal.phone_format(rng, name)
+    if group == "email":
+        return personal.email_non_ascii
+    if group == "alarm":
+        return {"test-card": personal.alarm_test_card, "coordinates": personal.alarm_coordinates,
+                "ssn": personal.alarm_ssn_literal,
+                "order-path": lambda rng: personal.alarm_order_path(rng, luhn13)}[name]
+    raise KeyError(what)
+
+
+SNIPPET_COUNTS = {
+    "c:password": 320, "c:secret": 260, "c:aws-secret-access-key": 160, "c:azure-storage-key": 130,
+    "c:auth-header": 200, "c:slack-webhook": 130, "c:oauth-user": 80, "c:putty": 80,
+    "cn:password": 220, "cn:secret": 180, "cn:aws-secret-access-key": 60, "cn:azure-storage-key": 40,
+    "cn:auth-header": 80, "cn:slack-webhook": 40, "cn:url-placeholder": 60,
+    "email:non-ascii": 200,
+    "alarm:test-card": 100, "alarm:order-path": 60, "alarm:coordinates": 50, "alarm:ssn": 30,
+}
+SNIPPET_COUNTS.update({"id:" + s: 60 for s in personal.SCHEMES})
+SNIPPET_COUNTS.update({"idn:" + s: 25 for s in personal.SCHEMES})
+SNIPPET_COUNTS.update({"idc:" + s: 40 for s in personal.CONTEXT_ONLY})
+SNIPPET_COUNTS.update({"sep:%s/%s" % (k, s): 40 for k in ("card-number", "iban", "phone") for s in personal.SEPARATORS})
+SNIPPET_COUNTS.update({"fmt:" + f: 35 for f in personal.PHONE_FORMATS})
 
 
 # ---------------------------------------------------------------------------
@@ -1231,6 +1312,22 @@ IBANISH = re.compile(r"\b[A-Z]{2}\d\d(?: ?[A-Z0-9]){11,30}\b")
 EMAIL = re.compile(r"(?<![\w.+%-])[A-Za-z0-9][A-Za-z0-9._%+-]*@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+"
                    r"[A-Za-z]{2,}(?![\w-])")
 AT_WORD = re.compile(r"[\w.+-]+@[\w.-]+")
+# What would carry a credential without a prefix, or name an identity number.
+SUSPICIOUS_GENERIC = re.compile(
+    r"(?i)(?:pass(?:word|wd|phrase)?|pwd|secret|token|api_?key|_key)[\"']?\s*[:=]\s*[\"']?[^\s\"',;]{3}|"
+    r"--password[= ]\S|authorization:|accountkey=|sharedaccesskey=|hooks\.slack\.com|(?:\s-u|--user)\s+\S+:\S|"
+    r"putty-user-key-file|x-oauth-basic|\bBSN\b|burgerservicenummer|steuer-id|\bIdNr|\bCPF\b|aadhaar")
+# Formatted identity numbers, each with its check.
+ID_SHAPES = [
+    (re.compile(r"(?<![\d-])\d{3}-\d{2}-\d{4}(?![\d-])"), personal.CHECKS["us-ssn"]),
+    (re.compile(r"\b[A-Z]{2} ?\d\d ?\d\d ?\d\d ?[A-D]\b"), personal.CHECKS["uk-nino"]),
+    (re.compile(r"(?<![\d -])\d{3}[ -]\d{3}[ -]\d{3}(?![\d -])"), personal.CHECKS["ca-sin"]),
+    (re.compile(r"\b[12] ?\d\d ?\d\d ?(?:\d\d|2[AB]) ?\d{3} ?\d{3} ?\d\d\b"), personal.CHECKS["fr-nir"]),
+    (re.compile(r"\b(?:\d{8}|[XYZ]\d{7})-?[A-Z]\b"), personal.CHECKS["es-dni"]),
+    (re.compile(r"\b[A-Z]{6}\d\d[A-Z]\d\d[A-Z]\d{3}[A-Z]\b"), personal.CHECKS["it-codice-fiscale"]),
+    (re.compile(r"(?<![\d ])[2-9]\d{3} \d{4} \d{4}(?![\d ])"), personal.CHECKS["in-aadhaar"]),
+    (re.compile(r"\d{3}\.\d{3}\.\d{3}-\d\d"), personal.CHECKS["br-cpf"]),
+]
 
 
 def base_paths():
@@ -1256,8 +1353,11 @@ def read_text(path):
 
 
 def background_is_clean(text):
-    if SUSPICIOUS.search(text):
+    if SUSPICIOUS.search(text) or SUSPICIOUS_GENERIC.search(text):
         return False
+    for pattern, check in ID_SHAPES:
+        if any(check(m.group()) for m in pattern.finditer(text)):
+            return False
     for m in DIGIT_RUN.finditer(text):
         d = re.sub(r"\D", "", m.group())
         if luhn_ok(d):
@@ -1305,7 +1405,7 @@ def base_text(rng, paths, budget):
     return "\n".join(parts)
 
 
-PHONE_REGIONS = ["US", "GB", "DE", "FR", "AU"]
+PHONE_REGIONS = ["US", "GB", "DE", "FR", "AU", "BR", "IN"]
 
 
 def annotate_base(text):
@@ -1349,7 +1449,9 @@ def build_sample(spec):
     rng = random.Random("%d/%d" % (seed, index))
     items = []
     for what in plan:
-        if what in PLANTERS:
+        if what in SNIPPET_COUNTS:
+            items.append(Item("snippet", segs=snippet_maker(what)(rng), name="", what=""))
+        elif what in PLANTERS:
             if what == "private-key":
                 items.append(gen_private_key(rng, truncated=rng.random() < 0.12))
             else:
@@ -1357,6 +1459,11 @@ def build_sample(spec):
         else:
             items.append(NEGATORS[what](rng))
     rng.shuffle(items)
+    expected = {}
+    for it in items:
+        for _, tag in (it.segs if it.segs is not None else [(None, it.tag)]):
+            if tag and tag[0] == "f":
+                expected[tag[1]] = expected.get(tag[1], 0) + 1
     # Group the items into snippets, each in one setting.
     snippets = []
     inlines = []
@@ -1372,10 +1479,11 @@ def build_sample(spec):
         for it in list(items):
             if len(group) >= 6 or rng.random() < 0.4:
                 break
-            ok = (setting in PERSONAL_SETTINGS and it.kind in ("email", "phone", "card-number", "iban")
-                  and it.lines is None) or (setting in SETTINGS and setting not in ("special", "url", "http") and
-                                            (SETTINGS[setting][1] or not it.multiline) and
-                                            (SETTINGS[setting][2] or not it.spaces))
+            ok = it.kind != "snippet" and (
+                (setting in PERSONAL_SETTINGS and it.kind in ("email", "phone", "card-number", "iban")
+                 and it.lines is None) or (setting in SETTINGS and setting not in ("special", "url", "http") and
+                                           (SETTINGS[setting][1] or not it.multiline) and
+                                           (SETTINGS[setting][2] or not it.spaces)))
             if ok:
                 group.append(it)
                 items.remove(it)
@@ -1418,9 +1526,14 @@ def build_sample(spec):
         segs.append((bg[prev:], "base"))
     result = assemble(segs, crlf)
     planted = [f["kind"] for f in result[1] if f["origin"] == "planted"]
-    for kind in set(plan) & set(PLANTERS):
-        assert planted.count(kind) == plan.count(kind) or (kind == "email" and planted.count(kind) > plan.count(kind))
+    for kind, n in expected.items():
+        assert planted.count(kind) >= n, (kind, planted.count(kind), n)
     return index, result
+
+
+# What a label and a negative carry beyond their span (see segments.py).
+LABEL_EXTRAS = ("facet", "scheme", "alt", "alarm")
+NEGATIVE_EXTRAS = ("scheme", "alarm", "gate")
 
 
 def assemble(segs, crlf):
@@ -1441,11 +1554,19 @@ def assemble(segs, crlf):
             if crlf:
                 text = text.replace("\n", "\r\n")
             b = text.encode()
+            extras = extras_of(tag) if tag else {}
             if tag and tag[0] == "f":
-                findings.append({"kind": tag[1], "start": pos, "end": pos + len(b), "origin": "planted",
-                                 "setting": tag[2] if len(tag) > 2 else ""})
+                label = {"kind": tag[1], "start": pos, "end": pos + len(b), "origin": "planted",
+                         "setting": tag[2] if len(tag) > 2 and isinstance(tag[2], str) else ""}
+                label.update({k: v for k, v in extras.items() if k in LABEL_EXTRAS and v})
+                if "ends_with" in extras:
+                    tail = extras["ends_with"].replace("\n", "\r\n") if crlf else extras["ends_with"]
+                    label["ends"] = [pos + len(b) + len(tail.encode())]
+                findings.append(label)
             elif tag and tag[0] == "n":
-                negatives.append({"what": tag[1], "start": pos, "end": pos + len(b)})
+                neg = {"what": tag[1], "start": pos, "end": pos + len(b)}
+                neg.update({k: v for k, v in extras.items() if k in NEGATIVE_EXTRAS and v})
+                negatives.append(neg)
                 # The user@host of an address without a password reads as an
                 # e-mail address too; whether to mark it is left open.
                 m = re.search(r"(?<=//)[^/:@]+@[^/:@]+", text) if tag[1] == "url-without-password" else None
@@ -1487,7 +1608,24 @@ SHAPES = {
     "card-number": r"[0-9]+(?:[ -][0-9]+)*",
     "iban": r"[A-Z]{2}[0-9]{2}(?: ?[A-Z0-9]{1,4})+",
     "phone": r"\+?[0-9 ().-]+",
+    "password": r"[^\s\"'<>;]+",
+    "secret": r"[A-Za-z0-9+/=_.-]{8,256}",
+    "aws-secret-access-key": r"[A-Za-z0-9/+]{40}",
+    "azure-storage-key": r"[A-Za-z0-9+/]{86}==|[A-Za-z0-9+/]{43}=",
+    "auth-header": r"[A-Za-z0-9+/=._~-]{16,}|[a-z]+:[^\s:'\"]+",
+    "slack-webhook": r"https://hooks\.slack\.com/(?:services/T[A-Z0-9]+/B[A-Z0-9]+|workflows/T[A-Z0-9]+/A[A-Z0-9]+/[0-9]+)"
+                     r"/[A-Za-z0-9]{24}",
+    "national-id": r"[A-Z0-9][A-Z0-9 .-]+[A-Z0-9]",
 }
+# Facets whose values the shapes above do not cover, with their own shape.
+FACET_SHAPES = {
+    "separator": r"[(+]?[0-9A-Z]+(?:[ \u00a0\u202f\u2009\u2007().-]+[0-9A-Z]+)*",
+    "phone-format": r"\+?[0-9 ().-]+",
+    "non-ascii": r"[^\s@<>]+@[^\s@<>]+\.[^\s@<>.]+",
+    "putty": r"PuTTY-User-Key-File-[23]: [\s\S]+[A-Za-z0-9+/=]",
+    "oauth-user": r"ghp_[A-Za-z0-9]{36}|[0-9a-f]{40}",
+}
+SPACES = re.compile(r"[ \u00a0\u202f\u2009\u2007]")
 TOKEN_CHARS = set(ALNUM + "-_")
 
 
@@ -1496,7 +1634,10 @@ def check_planted(data, label):
     text = data[label["start"]:label["end"]].decode()
     before = data[:label["start"]].decode()[-1:]
     after = data[label["end"]:].decode()[:2]
-    assert re.fullmatch(SHAPES[kind], text), (kind, text)
+    facet = label.get("facet")
+    assert re.fullmatch(FACET_SHAPES[facet] if facet in FACET_SHAPES else SHAPES[kind], text), (kind, text)
+    if kind == "national-id":
+        assert personal.CHECKS[label["scheme"]](text), text
     if kind in ("github-token", "npm-token") and not text.startswith("github_pat_"):
         body = text[4:]
         assert base62_crc32(body[:30]) == body[30:], text
@@ -1505,28 +1646,32 @@ def check_planted(data, label):
             assert isinstance(json.loads(base64.urlsafe_b64decode(part + "=" * (-len(part) % 4))), dict)
         assert after[:1] != "." or after[1:2] not in TOKEN_CHARS, text
     if kind == "card-number":
-        d = re.sub(r"[ -]", "", text)
+        d = re.sub(r"[ \u00a0\u202f\u2009\u2007-]", "", text)
         assert 13 <= len(d) <= 19 and luhn_ok(d), text
     if kind == "iban":
-        assert iban_ok(text) and len(text.replace(" ", "")) == IBAN_LENGTHS[text[:2]], text
-    if kind == "phone":
+        plain = SPACES.sub("", text)
+        assert iban_ok(plain) and len(plain) == IBAN_LENGTHS[text[:2]], text
+    if kind == "phone" and not facet:
         region = None if text.startswith("+") else "US" if "555" in text else None
         if region or text.startswith("+"):
             assert phonenumbers.is_valid_number(phonenumbers.parse(text, region)), text
-    if kind == "url-password":
+    if facet == "oauth-user":
+        assert before == "/" and after[:1] == ":", text
+    elif kind == "url-password":
         assert before == ":" and after[:1] == "@", text
-    elif kind in ("card-number", "phone", "iban"):
+    elif kind in ("card-number", "phone", "iban", "national-id"):
         assert not (before.isalnum() or after[:1].isalnum()), text
     elif kind != "private-key":
         assert before not in TOKEN_CHARS and after[:1] not in TOKEN_CHARS, (kind, text, before, after)
 
 
 def make_plans(rng, samples):
-    pool = [k for k in KINDS for _ in range(PLANT_COUNTS[k])]
+    pool = [k for k in KINDS if k in PLANTERS for _ in range(PLANT_COUNTS[k])]
+    pool += [n for n in SNIPPET_COUNTS for _ in range(SNIPPET_COUNTS[n])]
     pool += [n for n in NEGATIVE_COUNTS for _ in range(NEGATIVE_COUNTS[n])]
     rng.shuffle(pool)
     # Uneven sizes: some samples hold one value, some a dozen, a few none.
-    weights = [rng.expovariate(1.0) for _ in range(samples)]
+    weights = [min(3.0, rng.expovariate(1.0)) for _ in range(samples)]  # none too big for 64 KiB
     for i in rng.sample(range(samples), samples // 30):
         weights[i] = 0.0
     total = sum(weights)

@@ -5,5 +5,9 @@ HIGH_KINDS = [
     "stripe-key", "google-api-key", "openai-key", "anthropic-key", "huggingface-token",
     "npm-token", "pypi-token", "sendgrid-key", "jwt", "url-password", "card-number", "iban",
 ]
-POSSIBLE_KINDS = ["email", "phone"]
+NEW_HIGH_KINDS = ["password", "secret", "aws-secret-access-key", "azure-storage-key", "auth-header", "slack-webhook"]
+HIGH_KINDS += NEW_HIGH_KINDS
+POSSIBLE_KINDS = ["email", "phone", "national-id"]
 KINDS = HIGH_KINDS + POSSIBLE_KINDS
+# Kinds added after the scorer's first bars; their bars hold once the detector has them.
+NEW_KINDS = NEW_HIGH_KINDS + ["national-id"]
