@@ -534,12 +534,13 @@ def plant_oauth_user(rng):
     """A token in the user part of an address, before x-oauth-basic."""
     if rng.random() < 0.6:
         body = rand_str(rng, ALNUM, 30)
-        tok, kind, alt = "ghp_" + body + base62_crc32(body), "github-token", ["url-password"]
+        tok, kind, alt, form = "ghp_" + body + base62_crc32(body), "github-token", ["url-password"], "x-oauth-basic-ghp"
     else:
-        tok, kind, alt = rand_str(rng, HEX, 40), "url-password", ["secret"]
+        tok, kind, alt, form = rand_str(rng, HEX, 40), "url-password", ["secret"], "x-oauth-basic-hex"
     pre = rng.choice(["git clone https://", "git remote set-url origin https://", "url = https://", "https://"])
-    return [T(pre), F(kind, tok, facet="oauth-user", form="x-oauth-basic", alt=alt), T(":"),
-            N("x-oauth-basic", "x-oauth-basic", gate="facet:oauth-user"),
+    # Where the token has a provider's prefix it is found today; the mend is the other one.
+    return [T(pre), F(kind, tok, facet="oauth-user", form=form, alt=alt), T(":"),
+            N("x-oauth-basic", "x-oauth-basic", gate="facet:oauth-user:x-oauth-basic-hex"),
             T("@github.com/%s/%s.git\n" % (rng.choice(FIRST), rng.choice(["api", "infra", "site"])))]
 
 

@@ -52,7 +52,8 @@ from segments import ALNUM, B32, B62, HEX, URLSAFE, F, N, T, extras_of, rand_str
 
 MAX_BYTES = 65536
 DEFAULT_SEED = 20260418
-DEFAULT_SAMPLES = 900
+DEFAULT_SAMPLES = 720
+MAX_ITEMS = 30
 
 # How many values of each kind to plant over the whole corpus.
 PLANT_COUNTS = {k: 170 for k in KINDS}
@@ -1495,6 +1496,9 @@ def build_sample(spec):
     bg = base_text(rng, paths, budget) if budget > 0 else ""
     if crlf:
         bg = bg.replace("\n", "\r\n")
+        # The carriage returns take room the budget did not count: give back whole lines.
+        while len(bg.encode()) > budget:
+            bg = bg[:bg.rindex("\r\n", 0, len(bg) - 2) + 2] if "\r\n" in bg[:-2] else ""
     # Insert each snippet at a line boundary of the background, or a sentence
     # of prose after a full stop inside one of its lines.
     cuts = [0] + [m.end() for m in re.finditer("\n", bg)]
@@ -1652,7 +1656,8 @@ def check_planted(data, label):
         plain = SPACES.sub("", text)
         assert iban_ok(plain) and len(plain) == IBAN_LENGTHS[text[:2]], text
     if kind == "phone" and not facet:
-        region = None if text.startswith("+") else "US" if "555" in text else None
+        us = re.fullmatch(r"\(?[2-9]\d\d\)?[ .-]?\d{3}[ .-]\d{4}", text)
+        region = None if text.startswith("+") else "US" if us else None
         if region or text.startswith("+"):
             assert phonenumbers.is_valid_number(phonenumbers.parse(text, region)), text
     if facet == "oauth-user":
@@ -1686,6 +1691,11 @@ def make_plans(rng, samples):
         while j < samples - 1 and i >= bounds[j]:
             j += 1
         plans[j].append(item)
+    # However uneven, a sample's snippets must leave room in 64 KiB: the surplus of the
+    # fullest goes to the lightest that holds any.
+    for plan in plans:
+        while len(plan) > MAX_ITEMS:
+            min((p for p in plans if p), key=len).append(plan.pop())
     return plans
 
 

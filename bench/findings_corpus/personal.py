@@ -265,7 +265,7 @@ def alarm_order_path(rng, luhn13):
                        "https://%s.example.org/orders/%%s/invoice.pdf" % rng.choice(["store", "boutique", "tienda"]),
                        "/orders/%s"])
     pre, post = path.split("%s")
-    return [T(pre), N("order-number-in-path", n, alarm="order-in-url-path", gate="national-id"), T(post + "\n")]
+    return [T(pre), N("order-number-in-path", n, alarm="order-in-url-path"), T(post + "\n")]
 
 
 def zone_lines():
