@@ -22,6 +22,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/hidden_characters.h"
 #include "ui/editor_texts.h"
 
 namespace tarven {
@@ -127,21 +128,85 @@ bool isPlainAscii(char16_t u) {
     return u >= 0x20 && u < 0x7F;
 }
 
-// How many characters of `text` are shown as marks.
-int countHidden(QStringView text) {
+// The character of `text` that starts at `i`, and how many units it takes.
+char32_t codePointAt(QStringView text, qsizetype i, int& units) {
+    units = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    return text[i].unicode();
+}
+
+// The character that ends right before `position` in `text`; U+0000 at its start.
+char32_t codePointBefore(QStringView text, qsizetype position) {
+    if (position <= 0 || position > text.size()) {
+        return 0;
+    }
+    if (position >= 2 && text[position - 1].isLowSurrogate() &&
+        text[position - 2].isHighSurrogate()) {
+        return QChar::surrogateToUcs4(text[position - 2], text[position - 1]);
+    }
+    return text[position - 1].unicode();
+}
+
+// How many units of `text` from `position` make a character whose mark depends on the one
+// before it; 0 for any other character.
+int dependentLength(QStringView text, qsizetype position) {
+    if (position < 0 || position >= text.size()) {
+        return 0;
+    }
+    int units = 1;
+    const char32_t c = codePointAt(text, position, units);
+    return hidden_characters::dependsOnPrevious(c) ? units : 0;
+}
+
+// How many characters of `text`, which follows `previous`, are shown as marks.
+int countHidden(QStringView text, char32_t previous) {
     int count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isPlainAscii(text[i].unicode())) {
+            previous = text[i].unicode();
             continue;
         }
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        count += ExactTextEdit::isHidden(c) ? 1 : 0;
+        int units = 1;
+        const char32_t c = codePointAt(text, i, units);
+        count += hidden_characters::isHidden(c, previous) ? 1 : 0;
+        previous = c;
+        i += units - 1;
     }
     return count;
+}
+
+// What is shown for `exact`, which follows `previous`: the same length in UTF-16 units.
+QString shownAfter(QStringView exact, char32_t previous) {
+    QString out;
+    out.reserve(exact.size());
+    for (qsizetype i = 0; i < exact.size(); ++i) {
+        const QChar unit = exact[i];
+        if (isPlainAscii(unit.unicode())) {
+            out += unit;
+            previous = unit.unicode();
+            continue;
+        }
+        int units = 1;
+        const char32_t c = codePointAt(exact, i, units);
+        if (!hidden_characters::isHidden(c, previous)) {
+            out += exact.mid(i, units);
+        } else if (units == 2) {
+            out += QChar::highSurrogate(kWideMark);
+            out += QChar::lowSurrogate(kWideMark);
+        } else if (c < 0x20) {
+            out += QChar(char16_t(0x2400 + c));  // a control picture: ␀, ␍, ␛ ...
+        } else if (c == 0x7F) {
+            out += QChar(char16_t(0x2421));
+        } else {
+            out += QChar(kMark);
+        }
+        previous = c;
+        i += units - 1;
+    }
+    return out;
 }
 
 // Whether a key pressed with `modifiers` types its text. Alt, Ctrl and Meta make a key a
@@ -183,55 +248,8 @@ ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::updateDescription);
 }
 
-bool ExactTextEdit::isHidden(char32_t c) {
-    if (c == U'\t' || c == U'\n') {
-        return false;
-    }
-    // Tag characters hide an instruction in plain sight, assigned or not.
-    if (c >= 0xE0000 && c <= 0xE007F) {
-        return true;
-    }
-    // A document would turn these into a line break or a frame: shown as what they are not.
-    if (c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) {
-        return true;
-    }
-    const auto category = QChar::category(c);
-    return category == QChar::Other_Format || category == QChar::Other_Control;
-}
-
 QString ExactTextEdit::shown(const QString& exact) {
-    QString out;
-    out.reserve(exact.size());
-    for (qsizetype i = 0; i < exact.size(); ++i) {
-        const QChar unit = exact[i];
-        if (isPlainAscii(unit.unicode())) {
-            out += unit;
-            continue;
-        }
-        if (unit.isHighSurrogate() && i + 1 < exact.size() && exact[i + 1].isLowSurrogate()) {
-            const char32_t c = QChar::surrogateToUcs4(unit, exact[i + 1]);
-            if (isHidden(c)) {
-                out += QChar::highSurrogate(kWideMark);
-                out += QChar::lowSurrogate(kWideMark);
-            } else {
-                out += unit;
-                out += exact[i + 1];
-            }
-            ++i;
-            continue;
-        }
-        const char16_t u = unit.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n') {
-            out += QChar(char16_t(0x2400 + u));  // a control picture: ␀, ␍, ␛ ...
-        } else if (u == 0x7F) {
-            out += QChar(char16_t(0x2421));
-        } else if (isHidden(u)) {
-            out += QChar(kMark);
-        } else {
-            out += unit;
-        }
-    }
-    return out;
+    return shownAfter(exact, 0);
 }
 
 QString ExactTextEdit::markName(char32_t c) {
@@ -247,7 +265,7 @@ QString ExactTextEdit::markName(char32_t c) {
 
 void ExactTextEdit::setExactText(const std::string& text) {
     exact_ = QString::fromStdString(text);
-    hidden_ = countHidden(exact_);
+    hidden_ = countHidden(exact_, 0);
     applying_ = true;
     // Without a hidden character the text shows as itself (control characters count as
     // hidden): no second copy of a long text to build.
@@ -288,8 +306,7 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
         return;
     }
     record(position, exact_.mid(position, removed), inserted, origin);
-    hidden_ += countHidden(inserted) - countHidden(QStringView(exact_).mid(position, removed));
-    exact_.replace(position, removed, inserted);
+    const char32_t before = replaceExact(position, removed, inserted);
     applying_ = true;
     QTextCursor cursor = textCursor();
     cursor.setPosition(position);
@@ -297,10 +314,11 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
     if (inserted.isEmpty()) {
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(shown(inserted));
+        cursor.insertText(shownAfter(inserted, before));
     }
     setTextCursor(cursor);
     applying_ = false;
+    showNeighbourAt(position + int(inserted.size()));
     followEdit(position, removed, int(inserted.size()));
 }
 
@@ -329,14 +347,15 @@ void ExactTextEdit::observe(int position, int removed, int added) {
     QString raw = documentText(doc, position, position + added);
     // A reported range may reach over text that did not change, which the document holds as
     // shown: only what differs from it is new.
-    const QString before = shown(exact_.mid(position, removed));
+    const QString old =
+        shownAfter(QStringView(exact_).mid(position, removed), codePointBefore(exact_, position));
     int head = 0;
-    while (head < removed && head < added && before[head] == raw[head]) {
+    while (head < removed && head < added && old[head] == raw[head]) {
         ++head;
     }
     int tail = 0;
     while (tail < removed - head && tail < added - head &&
-           before[removed - 1 - tail] == raw[added - 1 - tail]) {
+           old[removed - 1 - tail] == raw[added - 1 - tail]) {
         ++tail;
     }
     // Never split a surrogate pair.
@@ -354,16 +373,58 @@ void ExactTextEdit::observe(int position, int removed, int added) {
     raw = raw.mid(head, added - head - tail);
     record(position, exact_.mid(position, removed), raw,
            keyDepth_ > 0 ? Origin::typing : Origin::other);
-    hidden_ += countHidden(raw) - countHidden(QStringView(exact_).mid(position, removed));
-    exact_.replace(position, removed, raw);
-    showMarksOf(position, raw);
+    const char32_t before = replaceExact(position, removed, raw);
+    showMarksOf(position, raw, before);
+    showNeighbourAt(position + int(raw.size()));
     followEdit(position, removed, int(raw.size()));
 }
 
+// Replaces [position, position + removed) of the exact text and keeps the count of marks, the
+// character after the change included: its mark may depend on what now stands before it.
+// Returns the character before the change.
+char32_t ExactTextEdit::replaceExact(int position, int removed, const QString& inserted) {
+    const char32_t before = codePointBefore(exact_, position);
+    const int next = dependentLength(exact_, position + removed);
+    hidden_ -= countHidden(QStringView(exact_).mid(position, removed + next), before);
+    exact_.replace(position, removed, inserted);
+    hidden_ += countHidden(QStringView(exact_).mid(position, inserted.size() + next), before);
+    return before;
+}
+
+// Shows the character at `position` as its new neighbour before it has it: a variation
+// selector is a mark or itself by what it follows. The caret and selection stay where they are.
+void ExactTextEdit::showNeighbourAt(int position) {
+    const int units = dependentLength(exact_, position);
+    if (units == 0) {
+        return;
+    }
+    const QString now =
+        shownAfter(QStringView(exact_).mid(position, units), codePointBefore(exact_, position));
+    if (documentText(document(), position, position + units) == now) {
+        return;
+    }
+    const QTextCursor caret = textCursor();
+    const int anchor = caret.anchor();
+    const int at = caret.position();
+    applying_ = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + units, QTextCursor::KeepAnchor);
+    cursor.insertText(now);
+    if (textCursor().anchor() != anchor || textCursor().position() != at) {
+        QTextCursor kept = textCursor();
+        kept.setPosition(anchor);
+        kept.setPosition(at, QTextCursor::KeepAnchor);
+        setTextCursor(kept);
+    }
+    applying_ = false;
+    viewport()->update();
+}
+
 // Puts marks in place of the hidden characters of `raw`, which the document holds at
-// `position`.
-void ExactTextEdit::showMarksOf(int position, const QString& raw) {
-    const QString marks = shown(raw);
+// `position` after `before`.
+void ExactTextEdit::showMarksOf(int position, const QString& raw, char32_t before) {
+    const QString marks = shownAfter(raw, before);
     if (marks == raw) {
         return;
     }
@@ -617,12 +678,9 @@ int ExactTextEdit::markLength(int position) const {
     if (position < 0 || position >= exact_.size()) {
         return 0;
     }
-    const QChar unit = exact_[position];
-    if (unit.isHighSurrogate() && position + 1 < exact_.size() &&
-        exact_[position + 1].isLowSurrogate()) {
-        return isHidden(QChar::surrogateToUcs4(unit, exact_[position + 1])) ? 2 : 0;
-    }
-    return isHidden(unit.unicode()) ? 1 : 0;
+    int units = 1;
+    const char32_t c = codePointAt(exact_, position, units);
+    return hidden_characters::isHidden(c, codePointBefore(exact_, position)) ? units : 0;
 }
 
 QStringList ExactTextEdit::descriptionsAt(int position) const {
@@ -733,6 +791,14 @@ void ExactTextEdit::keyPressEvent(QKeyEvent* event) {
         command.setAccepted(false);
         QPlainTextEdit::keyPressEvent(&command);
         event->setAccepted(command.isAccepted());
+        return;
+    }
+    if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event == QKeySequence::InsertLineSeparator) {
+        // The toolkit would break the line with U+2028, which is saved as itself and shown as
+        // a mark: a line break typed is a line feed.
+        replaceSelection(QStringLiteral("\n"), Origin::other);
+        event->accept();
         return;
     }
     if (!isReadOnly() && isTypedText(event->text())) {

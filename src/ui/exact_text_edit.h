@@ -13,11 +13,11 @@
 namespace tarven {
 
 // A plain-text editor for text under review. It holds the exact text, byte for byte, and shows
-// every character that would otherwise show nothing, or not as itself, as a visible mark:
-// format characters (zero-width characters, BiDi embeddings, overrides and isolates, tag
-// characters and every other of general category Cf) and the separators and noncharacters a
-// document turns into line breaks as a shaded box, control characters as their control
-// picture. Since BiDi controls are shown as marks, they reorder nothing on screen.
+// every character that would otherwise show nothing, or not as itself, as a visible mark (the
+// rule is hidden_characters::isHidden): format characters, default-ignorable code points and
+// variation selectors that select nothing, the separators and noncharacters a document turns
+// into breaks, U+FFFC and U+2800 as a shaded box, control characters as their control picture.
+// Since BiDi controls are shown as marks, they reorder nothing on screen.
 //
 // The exact text is the only truth. The document holds, unit for unit, what is shown for it;
 // every edit (typing, paste, drop, input method, assistive technology, Undo, Redo, Redact)
@@ -57,8 +57,6 @@ public:
     // What the editor shows for `exact`: the same length in UTF-16 units, marks in place of
     // the characters that show nothing or not as themselves.
     static QString shown(const QString& exact);
-    // Whether the code point `c` shows nothing of its own and is drawn as a mark.
-    static bool isHidden(char32_t c);
     // What a mark stands for: "U+200B ZERO WIDTH SPACE".
     static QString markName(char32_t c);
 
@@ -121,7 +119,9 @@ private:
     void announceHistory(bool couldUndo, bool couldRedo);
     void forgetHistory();
     void placeCaret(int position);
-    void showMarksOf(int position, const QString& raw);
+    char32_t replaceExact(int position, int removed, const QString& inserted);
+    void showMarksOf(int position, const QString& raw, char32_t before);
+    void showNeighbourAt(int position);
     void followEdit(int position, int removed, int added);
 
     void layOutVisibleBlocks();

@@ -204,6 +204,38 @@ private slots:
             << u"a\r\nb\u001B\u007F\u0085"_qs << u"a\u240D\nb\u241B\u2421\u25A1"_qs;
         QTest::newRow("a paragraph separator and noncharacters a document would break at")
             << u"a\u2029b\uFDD0c\uFDD1"_qs << u"a\u25A1b\u25A1c\u25A1"_qs;
+        QTest::newRow("variation selectors 17 to 31 after a letter, spelling out bytes")
+            << u(U"A\U000E0159\U000E015E\U000E0157\U000E015F\U000E0162\U000E0155\U000E0110"
+                 U"\U000E0160\U000E0162\U000E0155\U000E0166\U000E0159\U000E015F\U000E0165"
+                 U"\U000E0163")
+            << "A" + wide.repeated(15);
+        QTest::newRow("emoji selectors in a row: the first one shows, the second is a mark")
+            << u"\u2764\uFE0F\uFE0F \u263A\uFE0E\uFE0E"_qs
+            << u"\u2764\uFE0F\u25A1 \u263A\uFE0E\u25A1"_qs;
+        QTest::newRow("an emoji selector after a letter, an ideograph, or at the start")
+            << u"\uFE0Fa\uFE0F\u845B\uFE0E"_qs << u"\u25A1a\u25A1\u845B\u25A1"_qs;
+        QTest::newRow("ideographic selectors: one after an ideograph shows, the next is a mark")
+            << u(U"\u845B\U000E0100\U000E0101") << u(U"\u845B\U000E0100") + wide;
+        QTest::newRow("an ideographic selector after an emoji, a letter, or at the start")
+            << u(U"\U000E0100\U0001F642\U000E0100a\U000E01EF")
+            << wide + u(U"\U0001F642") + wide + "a" + wide;
+        QTest::newRow("the other variation selectors, after any character")
+            << u"\u2764\uFE00\u1820\u180B\u180C\u180D\u180E\u180F"_qs
+            << u"\u2764\u25A1\u1820\u25A1\u25A1\u25A1\u25A1\u25A1"_qs;
+        QTest::newRow("fillers and joiners that draw nothing")
+            << u"\u115F\u1160\u3164\uFFA0\u034F\u17B4\u17B5"_qs
+            << u"\u25A1\u25A1\u25A1\u25A1\u25A1\u25A1\u25A1"_qs;
+        QTest::newRow("unassigned default-ignorable code points")
+            << u(U"a\u2065b\uFFF0c\U000E0002d\U000E0FFF") << "a\u25A1b\u25A1c" + wide + "d" + wide;
+        QTest::newRow("an object replacement, a braille blank and a line separator")
+            << u"a\uFFFCb\u2800c\u2028d"_qs << u"a\u25A1b\u25A1c\u25A1d"_qs;
+        QTest::newRow("spaces of every width stay as they are")
+            << u"\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+               u"\u200A\u202F\u205F\u3000"_qs
+            << u"\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+               u"\u200A\u202F\u205F\u3000"_qs;
+        QTest::newRow("a keycap and a text-style digit as they are")
+            << u"#\uFE0F\u20E3 1\uFE0E"_qs << u"#\uFE0F\u20E3 1\uFE0E"_qs;
         QTest::newRow("visible text as it is")
             << u(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1 \u25A1")
             << u(U"\u00E9t\u00E9 \u4E2D \U0001F642\tx\ny \u00A0z \u05D0\u05D1 \u25A1");
@@ -280,6 +312,31 @@ private slots:
             << none;
         QTest::newRow("a control picture typed over the mark of that control character")
             << u"a\rb"_qs << Steps{caretAt(2, 1), type(u"\u240D"_qs)} << u"a\u240Db"_qs << none;
+        QTest::newRow("a second emoji selector typed after one becomes a mark")
+            << u"\u2764\uFE0F"_qs << Steps{caretAt(2), type(u"\uFE0F"_qs)}
+            << u"\u2764\uFE0F\uFE0F"_qs << none;
+        QTest::newRow("letters typed between an emoji and its selector")
+            << u"\u2764\uFE0F"_qs << Steps{caretAt(1), type(u"ab"_qs)} << u"\u2764ab\uFE0F"_qs
+            << none;
+        QTest::newRow("the emoji before a selector deleted with Backspace")
+            << u"\u2764\uFE0Fx"_qs << Steps{caretAt(1), key(Qt::Key_Backspace)} << u"\uFE0Fx"_qs
+            << none;
+        QTest::newRow("the emoji before a selector deleted, then Undo")
+            << u"\u2764\uFE0Fx"_qs << Steps{caretAt(1), key(Qt::Key_Backspace), undo()}
+            << u"\u2764\uFE0Fx"_qs << none;
+        QTest::newRow("the letter between an emoji and a selector deleted")
+            << u"\u2764a\uFE0F"_qs << Steps{caretAt(2), key(Qt::Key_Backspace)}
+            << u"\u2764\uFE0F"_qs << none;
+        QTest::newRow("an emoji cut from before its selector")
+            << u"\u2764\uFE0F"_qs << Steps{caretAt(1, 0), keys(QKeySequence::Cut)} << u"\uFE0F"_qs
+            << u"\u2764"_qs;
+        QTest::newRow("an ideograph pasted before an ideographic selector")
+            << u(U"\U000E0100")
+            << Steps{clipboardHolds(u"\u845B"_qs), caretAt(0), keys(QKeySequence::Paste)}
+            << u(U"\u845B\U000E0100") << none;
+        QTest::newRow("Shift+Return breaks the line with a line feed")
+            << u"ab"_qs << Steps{caretAt(1), key(Qt::Key_Return, Qt::ShiftModifier)} << u"a\nb"_qs
+            << none;
         QTest::newRow("a literal white square typed stays a white square")
             << u"a\u200Bb"_qs << Steps{caretAt(3), type(u"\u25A1"_qs), undo(), redo()}
             << u"a\u200Bb\u25A1"_qs << none;
@@ -461,6 +518,8 @@ private slots:
         QTest::newRow("a literal white square") << u"ab\u25A1cd"_qs << false;
         QTest::newRow("a literal control picture") << u"ab\u2401cd"_qs << false;
         QTest::newRow("a literal private-use character") << u(U"ab\U000F0000cd") << false;
+        QTest::newRow("a second emoji selector") << u"\u2764\uFE0F\uFE0F"_qs << true;
+        QTest::newRow("an emoji with its selector") << u"\u2764\uFE0F"_qs << false;
     }
     void onlyMarksAreShaded() {
         QFETCH(QString, exact);
@@ -474,6 +533,24 @@ private slots:
         editor.insertPlainText(exact);
         QCOMPARE(QString::fromStdString(editor.exactText()), exact);
         QCOMPARE(pixelsOf(editor, kShade) > 0, shaded);
+    }
+
+    // A selector is a mark or itself by the character before it: an edit there shades it, or
+    // stops shading it.
+    void anEditBesideASelectorShadesItOrNot() {
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor, QSize(300, 100)));
+        editor.setExactText("\u2764\uFE0F");
+        editor.moveCursor(QTextCursor::End);
+        QCOMPARE(pixelsOf(editor, kShade), 0);
+        editor.setTextCursor(cursorAt(editor, 1));
+        type(u"a"_qs)(editor);
+        editor.moveCursor(QTextCursor::End);
+        QVERIFY(pixelsOf(editor, kShade) > 0);
+        editor.setTextCursor(cursorAt(editor, 2));
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        editor.moveCursor(QTextCursor::End);
+        QCOMPARE(pixelsOf(editor, kShade), 0);
     }
 
     void aLiteralSquareBesideAMarkIsNotShaded() {
@@ -498,6 +575,10 @@ private slots:
         QTest::newRow("tag") << 0xE0041U << "U+E0041 TAG LATIN CAPITAL LETTER A";
         QTest::newRow("carriage return") << 0x000DU << "U+000D <control-000D>";
         QTest::newRow("noncharacter") << 0xFDD0U << "U+FDD0 <noncharacter-FDD0>";
+        QTest::newRow("variation selector") << 0xE0100U << "U+E0100 VARIATION SELECTOR-17";
+        QTest::newRow("filler") << 0x3164U << "U+3164 HANGUL FILLER";
+        QTest::newRow("line separator") << 0x2028U << "U+2028 LINE SEPARATOR";
+        QTest::newRow("unassigned") << 0x2065U << "U+2065 <unassigned-2065>";
     }
     void aMarkNamesWhatItStandsFor() {
         QFETCH(uint, character);
@@ -524,6 +605,12 @@ private slots:
         QCOMPARE(description(editor), QString());
         editor.setTextCursor(cursorAt(editor, 3));  // a literal square names nothing
         QCOMPARE(description(editor), QString());
+        // A selector is named where it is a mark, and only there.
+        editor.setExactText("\u2764\uFE0F\uFE0F");
+        editor.setTextCursor(cursorAt(editor, 1));
+        QCOMPARE(description(editor), QString());
+        editor.setTextCursor(cursorAt(editor, 2));
+        QCOMPARE(description(editor), QStringLiteral("U+FE0F VARIATION SELECTOR-16"));
     }
 
     // ---- Findings -------------------------------------------------------------------------
