@@ -81,7 +81,7 @@ int runHost(std::span<char* const> argv, const char* shareProgram) {
             discardBody(input, refusal.length);
             throw;
         }
-        startDetached(shareProgram, decodeText(message));
+        startDetached(locateProgram(shareProgram).c_str(), decodeText(message));
     } catch (const std::exception& refusal) {
         writeReply(errorReply(refusal.what()));
         return 1;

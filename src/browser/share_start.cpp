@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -99,6 +102,21 @@ void resetInheritance() {
 }
 
 }  // namespace
+
+std::string locateProgram(const char* program) {
+    const std::filesystem::path path(program);
+    if (path.is_absolute()) {
+        return program;
+    }
+    std::array<char, PATH_MAX> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0 || std::size_t(length) == self.size()) {
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        throw StartError(browser_texts::cannotStart(program, std::strerror(error)));
+    }
+    const std::filesystem::path host(std::string(self.data(), std::size_t(length)));
+    return (host.parent_path() / path).lexically_normal().string();
+}
 
 void startDetached(const char* program, std::string_view text) {
     text = text.substr(0, std::min(text.size(), shareReadBytes));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace tarven::browser {
@@ -15,6 +16,12 @@ class StartError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The sheet a host starts: an absolute `program` as it is; a relative one taken from the folder
+// of the running executable, as the system reports it (symbolic links resolved), so that an
+// installed tree finds its own tarven-share wherever it was installed or moved. Throws
+// StartError when that folder cannot be read.
+std::string locateProgram(const char* program);
 
 // Starts `program` (an absolute path, never looked up) detached from the caller: in a session
 // of its own, from the root folder, with the first shareReadBytes of `text` on its standard

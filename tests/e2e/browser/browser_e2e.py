@@ -29,7 +29,8 @@ from marionette import Marionette
 WORK = os.environ["TARVEN_E2E_WORK"]
 PREFIX = os.environ["TARVEN_E2E_PREFIX"]
 SCREENSHOTS = os.environ.get("TARVEN_E2E_SCREENSHOTS", WORK)
-EXTENSION = os.path.join(PREFIX, "share", "tarven", "browser")
+EXTENSION = os.path.join(PREFIX, "share", "tarven", "browser", "chromium")
+FIREFOX_EXTENSION = os.path.join(PREFIX, "share", "tarven", "browser", "firefox")
 HOST_MANIFESTS = os.path.join(PREFIX, "share", "tarven", "native-messaging")
 SAVE = "Save for main app review"
 MENU_ENTRY = "Review with TARVEN"
@@ -324,7 +325,7 @@ def start_firefox(profile, env, log_name, headless):
                  "Firefox's Marionette port", timeout=60)
         fx = Marionette(int(open(port_file).read().strip()))
         fx.call("WebDriver:NewSession", capabilities={})
-        fx.call("Addon:Install", path=EXTENSION, temporary=True)
+        fx.call("Addon:Install", path=FIREFOX_EXTENSION, temporary=True)
     except BaseException:
         browser.terminate()
         raise
