@@ -111,7 +111,10 @@ def kv(rng, form, key, seg, comment=True):
         k = key.lower().replace("_", ".")
         return [T("%s%s=" % (prefix if not k.startswith(prefix) else "", k)), seg, T("\n")]
     if form == "yaml":
-        k = rng.choice([key.lower(), camel(key), key.upper()])
+        if rng.random() < 0.2:
+            # A Compose file's environment list: .env lines inside YAML.
+            return [T("services:\n  db:\n    environment:\n      - %s=" % key.upper()), seg, T("\n")]
+        k = rng.choice([key.lower(), camel(key), key.upper(), key.lower().replace("_", "-")])
         q = rng.choice(['"', "'"]) if quote or rng.random() < 0.4 else ""
         parent = rng.choice(["", "database:\n  ", "environment:\n  ", "auth:\n  ", "  "])
         return [T("%s%s: %s" % (parent, k, q)), seg, T(q + "\n")]
@@ -421,8 +424,7 @@ def negative_password(rng):
                            "The password must have at least 12 characters, one of them a digit.",
                            "Click \"Reset password\" and follow the link we send you.",
                            "If you forgot your password, ask the admin to reset it.",
-                           "Passwort: bitte beim ersten Login ändern.",
-                           "password: see the team vault"])
+                           "Passwort: bitte beim ersten Login ändern."])
         return [N("prose", line, gate="password"), T("\n")]
     if r < 0.95:
         mask = rng.choice(["*****", "********", "***", "[REDACTED]"])

@@ -1076,7 +1076,7 @@ def set_special(rng, items):
     out = []
     for it in items:
         if it.kind == "npm-token":
-            out += [T("//registry.npmjs.org/:_authToken=")] + it.raw() + [T("\n")]
+            out += [T("//registry.npmjs.org/:_authToken=")] + with_extras(it.raw(), alt=["secret"]) + [T("\n")]
         elif it.kind == "pypi-token":
             out += [T("[pypi]\nusername = __token__\npassword = ")] + with_extras(it.raw(), alt=["password"]) + [T("\n")]
         elif it.kind == "aws-access-key-id":
@@ -1194,7 +1194,8 @@ def pick_setting(rng, item):
         return "url"
     names = [n for n, (_, ml, sp) in SETTINGS.items()
              if (ml or not item.multiline) and (sp or not item.spaces) and n != "special"
-             and (n != "url" or item.urlsafe) and (n != "http" or item.kind not in ("email", "phone", "card-number", "iban", "private-key"))]
+             and (n != "url" or item.urlsafe) and (n != "http" or item.kind not in ("email", "phone", "card-number", "iban", "private-key",
+                                                 "url-password"))]
     if item.multiline and item.kind == "private-key":
         names += ["json", "json", "prose", "special", "yaml"]
     return rng.choice(names)
@@ -1535,6 +1536,28 @@ def build_sample(spec):
     return index, result
 
 
+AWS_SECRET_SHAPE = re.compile(rb"(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])")
+
+
+def after_aws_key_ids(data, findings, ignore):
+    """Forty characters of an AWS secret's alphabet within three lines after a key ID are read
+    as its secret, whatever was planted there: a label there may also be reported as one, and
+    anything else there counts neither way."""
+    for kid in [f for f in findings if f["kind"] == "aws-access-key-id"]:
+        end = kid["end"]
+        for _ in range(4):
+            nl = data.find(b"\n", end)
+            end = len(data) if nl < 0 else nl + 1
+        for m in AWS_SECRET_SHAPE.finditer(data, kid["end"], end):
+            same = [f for f in findings if (f["start"], f["end"]) == m.span()]
+            if same:
+                for f in same:
+                    if f["kind"] != "aws-secret-access-key" and "aws-secret-access-key" not in f.get("alt", []):
+                        f["alt"] = f.get("alt", []) + ["aws-secret-access-key"]
+            else:
+                ignore.append({"kind": "aws-secret-access-key", "start": m.start(), "end": m.end()})
+
+
 # What a label and a negative carry beyond their span (see segments.py).
 LABEL_EXTRAS = ("facet", "scheme", "alt", "alarm")
 NEGATIVE_EXTRAS = ("scheme", "alarm", "gate")
@@ -1586,6 +1609,7 @@ def assemble(segs, crlf):
         assert data[f["start"]:f["end"]].strip() == data[f["start"]:f["end"]]
         if f["origin"] == "planted":
             check_planted(data, f)
+    after_aws_key_ids(data, findings, ignore)
     findings.sort(key=lambda f: (f["start"], f["end"], f["kind"]))
     return data, findings, ignore, negatives
 

@@ -43,7 +43,7 @@ SCHEMES = {
     "de-steuer-id": (lambda rng, valid=True: ids.steuer_id(rng, valid),
                      ["Steuer-ID: ", "Steuer-ID ", "Steuerliche Identifikationsnummer: ", "IdNr ", "IdNr.: ",
                       "Ihre Steuer-ID lautet "]),
-    "br-cpf-unformatted": (ids.cpf_number, ["CPF: ", "CPF ", "CPF nº ", "cpf=", "CPF do titular: "]),
+    "br-cpf-unformatted": (ids.cpf_number, ["CPF: ", "CPF ", "CPF nº ", "CPF=", "CPF do titular: "]),
 }
 CONTEXT_ONLY = ("nl-bsn", "de-steuer-id", "br-cpf-unformatted")
 CHECKS = {"us-ssn": ids.ssn_ok, "uk-nino": ids.nino_ok, "ca-sin": ids.sin_ok, "fr-nir": ids.nir_ok,
