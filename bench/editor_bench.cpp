@@ -5,8 +5,10 @@
 //     --benchmark_enable_random_interleaving=true --benchmark_format=json | bench/ratios.py
 // (one command line)
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -75,6 +77,38 @@ std::string withFindings(std::string text) {
     return text;
 }
 
+// One line of 64 KiB, as minified JSON is: short addresses one after another, and a hidden
+// character after every 9 visible ones, often inside an address.
+std::string oneLongLine() {
+    const std::string hidden[] = {"\u200B", "\u202E", "\u2066", "\U000E0041", "\x01", "\u00AD"};
+    constexpr std::string_view visible = "a@b.c d@ef ";
+    std::string text;
+    for (std::size_t i = 0, v = 0;; ++i) {
+        const std::string piece =
+            i % 10 == 9 ? hidden[i / 10 % std::size(hidden)] : std::string(1, visible[v++ % visible.size()]);
+        if (text.size() + piece.size() > kBytes) {
+            break;
+        }
+        text += piece;
+    }
+    return text;
+}
+
+// Stands in for the detector on that line: every word that holds an "@", high and possible
+// confidence in turn.
+std::vector<Finding> addressDetector(std::string_view text) {
+    std::vector<Finding> found;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (text.substr(start, end - start).find('@') != std::string_view::npos) {
+            found.push_back({"email", start, end,
+                             found.size() % 2 == 0 ? Confidence::high : Confidence::possible});
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
 // Stands in for the detector: finds the planted secrets, one pass over the text for each.
 std::vector<Finding> fakeDetector(std::string_view text) {
     constexpr std::string_view kinds[] = {"github-token", "url-password", "aws-access-key-id"};
@@ -114,10 +148,44 @@ void typeAndTakeBack(benchmark::State& state, QPlainTextEdit& editor) {
     state.SetItemsProcessed(2 * state.iterations());
 }
 
+// Page Down through the whole text, each press followed by its repaint; back at the top,
+// untimed, when the end is reached.
+void pageThrough(benchmark::State& state, QPlainTextEdit& editor) {
+    editor.resize(kViewSize);
+    editor.show();
+    editor.setFocus();
+    editor.moveCursor(QTextCursor::Start);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (editor.textCursor().atEnd()) {
+            state.PauseTiming();
+            editor.moveCursor(QTextCursor::Start);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        press(&editor, Qt::Key_PageDown, QString());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Shows `editor` with `text` and waits until its findings are drawn, so that a run measures
+// the text as the user sees it.
+void load(ExactTextEdit& editor, const std::string& text) {
+    editor.resize(kViewSize);
+    editor.show();
+    editor.setExactText(text);
+    QEventLoop loop;
+    QObject::connect(&editor, &ExactTextEdit::findingsChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);  // a text without findings
+    loop.exec();
+    QCoreApplication::processEvents();
+}
+
 void reviewEditor(benchmark::State& state, const std::string& text,
                   ExactTextEdit::Detector detector = findFindings) {
     ExactTextEdit editor(nullptr, std::move(detector));
-    editor.setExactText(text);
+    load(editor, text);
+    state.counters["findings"] = double(editor.findings().size());
     typeAndTakeBack(state, editor);
 }
 
@@ -149,6 +217,24 @@ void registerAll() {
             editor.setPlainText(ExactTextEdit::shown(QString::fromStdString(marked)));
             typeAndTakeBack(s, editor);
         });
+    // Every cost of the painter that grows with a block's length shows in one long line.
+    static const std::string line = oneLongLine();
+    benchmark::RegisterBenchmark("Keystroke/oneLongLine", [](benchmark::State& s) {
+        reviewEditor(s, line, addressDetector);
+    });
+    benchmark::RegisterBenchmark("Keystroke_floor/oneLongLine",
+                                 [](benchmark::State& s) { bareEditor(s, line); });
+    benchmark::RegisterBenchmark("PageDown/oneLongLine", [](benchmark::State& s) {
+        ExactTextEdit editor(nullptr, addressDetector);
+        load(editor, line);
+        s.counters["findings"] = double(editor.findings().size());
+        pageThrough(s, editor);
+    });
+    benchmark::RegisterBenchmark("PageDown_floor/oneLongLine", [](benchmark::State& s) {
+        QPlainTextEdit editor;
+        editor.setPlainText(QString::fromStdString(line));
+        pageThrough(s, editor);
+    });
     benchmark::RegisterBenchmark("Keystroke/english",
                                  [](benchmark::State& s) { reviewEditor(s, english); });
     benchmark::RegisterBenchmark("Keystroke_floor/english",
