@@ -84,8 +84,8 @@ std::string oneLongLine() {
     constexpr std::string_view visible = "a@b.c d@ef ";
     std::string text;
     for (std::size_t i = 0, v = 0;; ++i) {
-        const std::string piece =
-            i % 10 == 9 ? hidden[i / 10 % std::size(hidden)] : std::string(1, visible[v++ % visible.size()]);
+        const std::string piece = i % 10 == 9 ? hidden[i / 10 % std::size(hidden)]
+                                              : std::string(1, visible[v++ % visible.size()]);
         if (text.size() + piece.size() > kBytes) {
             break;
         }

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,8 @@
 
 #include "core/hidden_characters.h"
 #include "ui/editor_texts.h"
+#include "ui/finding_lines.h"
+#include "ui/review_style.h"
 
 namespace tarven {
 namespace {
@@ -33,11 +36,9 @@ namespace {
 constexpr char16_t kMark = u'\u25A1';
 constexpr char32_t kWideMark = U'\U000F0000';
 
-// The shading behind a mark, and the underline of a finding: unlike each other and unlike
-// anything the text itself can hold.
+// The shading behind a mark: unlike the findings' lines and unlike anything the text itself
+// can hold.
 const QColor kMarkShade(0xff, 0xd6, 0xd6);
-const QColor kFindingLine(0xc2, 0x41, 0x0c);
-constexpr qreal kFindingLineWidth = 2.0;
 
 // How long after an edit the findings are looked for again: below what the eye notices, above
 // the time between two keystrokes of a fast typist.
@@ -64,12 +65,62 @@ int layoutPosition(const QTextLayout* layout, int inBlock) {
     return inBlock;
 }
 
-// The horizontal extent of [from, to) of a block on `line`, in the layout's coordinates.
-std::pair<qreal, qreal> extentOn(const QTextLine& line, const QTextLayout* layout, int from,
-                                 int to) {
-    const qreal a = line.cursorToX(layoutPosition(layout, from));
-    const qreal b = line.cursorToX(layoutPosition(layout, to));
+// A position in a layout, which may hold preedit text, as a position in its block's text.
+int blockPosition(const QTextLayout* layout, int inLayout) {
+    const int preedit = layout->preeditAreaPosition();
+    const int length = int(layout->preeditAreaText().size());
+    if (length > 0 && inLayout > preedit) {
+        return std::max(preedit, inLayout - length);
+    }
+    return inLayout;
+}
+
+// The horizontal extent of the layout positions [from, to) on `line`.
+std::pair<qreal, qreal> extentOn(const QTextLine& line, int from, int to) {
+    const qreal a = line.cursorToX(from);
+    const qreal b = line.cursorToX(to);
     return {std::min(a, b), std::max(a, b)};
+}
+
+// The lines of `layout` that reach into [top, bottom) of its height, as the indexes
+// [first, last]; first > last when none does.
+std::pair<int, int> linesBetween(const QTextLayout* layout, qreal top, qreal bottom) {
+    int low = 0;
+    int high = layout->lineCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextLine line = layout->lineAt(middle);
+        if (line.y() + line.height() <= top) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    const int first = low;
+    high = layout->lineCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (layout->lineAt(middle).y() < bottom) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {first, low - 1};
+}
+
+// The line among [first, last] of `layout` that holds the layout position `at`, or the
+// nearest of them.
+int lineHolding(const QTextLayout* layout, int first, int last, int at) {
+    while (first < last) {
+        const int middle = (first + last + 1) / 2;
+        if (layout->lineAt(middle).textStart() <= at) {
+            first = middle;
+        } else {
+            last = middle - 1;
+        }
+    }
+    return first;
 }
 
 // Byte offsets into UTF-8 text as UTF-16 positions, for offsets sorted ascending.
@@ -246,6 +297,46 @@ ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
     connect(&detection_, &QTimer::timeout, this, &ExactTextEdit::detect);
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::observe);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::updateDescription);
+    count_ = new QToolButton(this);
+    count_->setObjectName(QStringLiteral("findingCount"));
+    count_->setAutoRaise(true);
+    count_->setFont(style::font(style::TextStyle::footnote));
+    // F8 does what a click does: the count is no stop of its own on the way through the window.
+    count_->setFocusPolicy(Qt::NoFocus);
+    count_->setCursor(Qt::PointingHandCursor);
+    count_->hide();
+    connect(count_, &QToolButton::clicked, this, [this] {
+        setFocus(Qt::MouseFocusReason);
+        moveToFinding(true);
+    });
+    connect(this, &ExactTextEdit::findingsChanged, this, &ExactTextEdit::showCount);
+}
+
+// The count sits in a strip of its own below the lines, so that it never covers the text.
+void ExactTextEdit::showCount() {
+    const auto n = qsizetype(findings_.size());
+    if (n == 0) {
+        if (!count_->isHidden()) {
+            count_->hide();
+            setViewportMargins(0, 0, 0, 0);
+        }
+        return;
+    }
+    const QString text = n == 1 ? QString::fromUtf8(editor_texts::oneFinding)
+                                : QString::fromUtf8(editor_texts::manyFindings).arg(n);
+    count_->setText(text);
+    count_->setAccessibleName(text);
+    count_->resize(count_->sizeHint());
+    if (count_->isHidden()) {
+        setViewportMargins(0, 0, 0, count_->height());
+        count_->show();
+    }
+    placeCount();
+}
+
+void ExactTextEdit::placeCount() {
+    const QRect view = viewport()->geometry();
+    count_->move(view.right() + 1 - count_->width(), view.bottom() + 1);
 }
 
 QString ExactTextEdit::shown(const QString& exact) {
@@ -277,6 +368,7 @@ void ExactTextEdit::setExactText(const std::string& text) {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     forgetHistory();
     findings_.clear();
+    showCount();
     scheduleDetection();
     updateDescription();
     layOutVisibleBlocks();
@@ -657,18 +749,30 @@ bool ExactTextEdit::moveToFinding(bool forward) {
     if (findings_.empty()) {
         return false;
     }
-    const int caret = textCursor().position();
+    // From the start of what is selected, so that the finding selected last is left behind.
+    const int from = textCursor().selectionStart();
     const Span* target = nullptr;
     if (forward) {
-        const auto it = std::upper_bound(findings_.begin(), findings_.end(), caret,
+        const auto it = std::upper_bound(findings_.begin(), findings_.end(), from,
                                          [](int p, const Span& s) { return p < s.start; });
         target = it == findings_.end() ? &findings_.front() : &*it;
     } else {
-        const auto it = std::lower_bound(findings_.begin(), findings_.end(), caret,
+        const auto it = std::lower_bound(findings_.begin(), findings_.end(), from,
                                          [](const Span& s, int p) { return s.start < p; });
         target = it == findings_.begin() ? &findings_.back() : &*(it - 1);
     }
-    placeCaret(target->start);
+    // Selected whole, the caret at its start: it shows highlighted, and the caret is on what
+    // the description names. That is said again even when the previous finding's words were
+    // the same, as a screen reader speaks a description only when it is sent.
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(target->end);
+    cursor.setPosition(target->start, QTextCursor::KeepAnchor);
+    announce_ = true;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (announce_) {
+        updateDescription();
+    }
     return true;
 }
 
@@ -699,15 +803,14 @@ QStringList ExactTextEdit::descriptionsAt(int position) const {
 }
 
 // Assistive technology has no description per range of text here: the editor's own
-// description names what the caret is on, and a screen reader re-reads it when it changes.
+// description names what the caret is on, and a screen reader speaks it each time it is set
+// (the toolkit sends the change).
 void ExactTextEdit::updateDescription() {
     const QString description = descriptionsAt(textCursor().position()).join(QLatin1Char('\n'));
-    if (description == accessibleDescription()) {
+    if (!std::exchange(announce_, false) && description == accessibleDescription()) {
         return;
     }
     setAccessibleDescription(description);
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 int ExactTextEdit::characterAt(const QPoint& viewportPoint) const {
@@ -932,9 +1035,13 @@ void ExactTextEdit::paintEvent(QPaintEvent* event) {
         QPlainTextEdit::paintEvent(event);
         return;
     }
+    // Only the lines in the area are looked at, so that a frame costs what it shows: one long
+    // line (minified JSON) wraps into thousands, with thousands of marks and findings.
     const QRect area = event->rect();
     std::vector<QRectF> shades;
-    std::vector<QLineF> lines;
+    finding_lines::Lines lines;
+    std::vector<std::pair<int, finding_lines::Segment>> underlined;  // by line of the block
+    const QTextDocument* doc = document();
     QPointF offset = contentOffset();
     const int viewHeight = viewport()->height();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
@@ -943,45 +1050,80 @@ void ExactTextEdit::paintEvent(QPaintEvent* event) {
             break;
         }
         offset.ry() += bounds.height();
-        if (!block.isVisible() || bounds.bottom() < area.top()) {
+        if (!block.isVisible() || bounds.bottom() + finding_lines::kReach < area.top()) {
             continue;
         }
         const QTextLayout* layout = block.layout();
-        const int first = block.position();
-        const int length = block.length() - 1;
         const QPointF origin = bounds.topLeft() + layout->position();
-        // Marks: where the document shows other than the exact text.
-        const QString text = hidden_ > 0 ? block.text() : QString();
-        for (int i = 0; i < int(text.size()) && first + i < exact_.size(); ++i) {
-            if (text[i] == exact_[first + i]) {
+        const auto [firstLine, lastLine] =
+            linesBetween(layout, area.top() - finding_lines::kReach - origin.y(),
+                         std::min<qreal>(area.bottom() + 1, viewHeight) - origin.y());
+        if (firstLine > lastLine) {
+            continue;
+        }
+        const int first = block.position();
+        const QTextLine bottom = layout->lineAt(lastLine);
+        const int from = blockPosition(layout, layout->lineAt(firstLine).textStart());
+        const int to = std::min(blockPosition(layout, bottom.textStart() + bottom.textLength()),
+                                block.length() - 1);
+        // Marks: where the document shows other than the exact text. Printable ASCII never
+        // is a mark.
+        for (int i = from; hidden_ > 0 && i < to && first + i < exact_.size(); ++i) {
+            const QChar exact = exact_[first + i];
+            if (isPlainAscii(exact.unicode())) {
                 continue;
             }
-            const int units = text[i].isHighSurrogate() ? 2 : 1;
-            const QTextLine line = layout->lineForTextPosition(layoutPosition(layout, i));
-            if (line.isValid()) {
-                const auto [left, right] = extentOn(line, layout, i, i + units);
-                shades.emplace_back(origin.x() + left, origin.y() + line.y(), right - left,
-                                    line.height());
+            const QChar shownUnit = doc->characterAt(first + i);
+            if (shownUnit == exact) {
+                continue;
             }
+            const int units = shownUnit.isHighSurrogate() ? 2 : 1;
+            const int at = layoutPosition(layout, i);
+            const QTextLine line = layout->lineAt(lineHolding(layout, firstLine, lastLine, at));
+            const auto [left, right] = extentOn(line, at, layoutPosition(layout, i + units));
+            shades.emplace_back(origin.x() + left, origin.y() + line.y(), right - left,
+                                line.height());
             i += units - 1;
         }
-        // Findings: underlined on each line they cover.
-        auto span = std::upper_bound(findings_.begin(), findings_.end(), first,
+        // Findings: underlined on each line of the area they cover.
+        underlined.clear();
+        auto span = std::upper_bound(findings_.begin(), findings_.end(), first + from,
                                      [](int p, const Span& s) { return p < s.end; });
-        for (; span != findings_.end() && span->start < first + length; ++span) {
-            const int from = std::max(span->start, first) - first;
-            const int to = std::min(span->end, first + length) - first;
-            for (int l = 0; l < layout->lineCount(); ++l) {
+        for (; span != findings_.end() && span->start < first + to; ++span) {
+            const int spanFrom = layoutPosition(layout, std::max(span->start - first, from));
+            const int spanTo = layoutPosition(layout, std::min(span->end - first, to));
+            for (int l = lineHolding(layout, firstLine, lastLine, spanFrom); l <= lastLine; ++l) {
                 const QTextLine line = layout->lineAt(l);
-                const int lineFrom = std::max(from, line.textStart());
-                const int lineTo = std::min(to, line.textStart() + line.textLength());
-                if (lineFrom >= lineTo) {
-                    continue;
+                if (line.textStart() >= spanTo) {
+                    break;
                 }
-                const auto [left, right] = extentOn(line, layout, lineFrom, lineTo);
-                const qreal y = origin.y() + line.y() + line.ascent() + line.descent() / 2 + 1;
-                lines.emplace_back(origin.x() + left, y, origin.x() + right, y);
+                const int lineFrom = std::max(spanFrom, line.textStart());
+                const int lineTo = std::min(spanTo, line.textStart() + line.textLength());
+                if (lineFrom < lineTo) {
+                    const auto [left, right] = extentOn(line, lineFrom, lineTo);
+                    underlined.push_back({l, {left, right, span->confidence}});
+                }
             }
+        }
+        std::stable_sort(underlined.begin(), underlined.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<finding_lines::Segment> segments;
+        for (std::size_t i = 0; i < underlined.size();) {
+            const int l = underlined[i].first;
+            segments.clear();
+            for (; i < underlined.size() && underlined[i].first == l; ++i) {
+                segments.push_back(underlined[i].second);
+            }
+            QTextLine below = layout->lineAt(l + 1);
+            QPointF belowOrigin = origin;
+            if (!below.isValid() && block.next().isValid() && block.next().isVisible()) {
+                const QTextBlock next = block.next();
+                below = next.layout()->lineAt(0);
+                belowOrigin = blockBoundingRect(next).translated(offset).topLeft() +
+                              next.layout()->position();
+            }
+            finding_lines::underline(layout->lineAt(l), origin, below, belowOrigin, segments,
+                                     lines);
         }
     }
     if (!shades.empty()) {
@@ -993,11 +1135,15 @@ void ExactTextEdit::paintEvent(QPaintEvent* event) {
     }
     // The text is drawn over the shading, so a mark keeps its glyph.
     QPlainTextEdit::paintEvent(event);
-    if (!lines.empty()) {
+    if (!lines.high.empty() || !lines.possible.empty()) {
         QPainter painter(viewport());
         painter.setClipRect(area);
-        painter.setPen(QPen(kFindingLine, kFindingLineWidth, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLines(lines.data(), int(lines.size()));
+        for (const Confidence confidence : {Confidence::high, Confidence::possible}) {
+            const std::vector<QLineF>& drawn =
+                confidence == Confidence::high ? lines.high : lines.possible;
+            painter.setPen(finding_lines::pen(confidence));
+            painter.drawLines(drawn.data(), int(drawn.size()));
+        }
     }
 }
 
@@ -1017,6 +1163,7 @@ bool ExactTextEdit::viewportEvent(QEvent* event) {
     const bool handled = QPlainTextEdit::viewportEvent(event);
     if (event->type() == QEvent::Resize) {
         layOutVisibleBlocks();  // a new width lays every block out anew
+        placeCount();
     }
     return handled;
 }

@@ -10,6 +10,8 @@
 
 #include "core/findings.h"
 
+class QToolButton;
+
 namespace tarven {
 
 // A plain-text editor for text under review. It holds the exact text, byte for byte, and shows
@@ -27,7 +29,8 @@ namespace tarven {
 //
 // Findings (secrets, personal data) come from a detector run shortly after edits, never inside
 // a keystroke nor before the editor's first frame; until it runs, the ones already shown follow
-// each edit.
+// each edit. Their count shows in the editor's lower right corner ("3 findings"), as a button
+// that selects the next one.
 class ExactTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -76,8 +79,8 @@ public:
     void redact(std::size_t index);
     // Replaces every finding shown the same way, as one undoable edit.
     void redactAll();
-    // Puts the caret at the start of the next (or previous) finding, wrapping around; false
-    // when there is none.
+    // Selects the next (or previous) finding after the start of the selection, wrapping
+    // around, and tells assistive technology what it is; false when there is none.
     bool moveToFinding(bool forward);
 
 signals:
@@ -125,6 +128,8 @@ private:
     void followEdit(int position, int removed, int added);
 
     void layOutVisibleBlocks();
+    void showCount();
+    void placeCount();
     void scheduleDetection();
     void detect();
     void updateDescription();
@@ -143,8 +148,10 @@ private:
 
     Detector detector_;
     std::vector<Span> findings_;
+    QToolButton* count_;  // a child of the editor, beside its viewport
     QTimer detection_;
-    bool painted_ = false;  // a first frame has been drawn since it was made
+    bool painted_ = false;   // a first frame has been drawn since it was made
+    bool announce_ = false;  // the next description is sent even if it is the same
 };
 
 }  // namespace tarven

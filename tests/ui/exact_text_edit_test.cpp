@@ -1,5 +1,8 @@
 #include "ui/exact_text_edit.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -14,11 +17,15 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "ui/editor_texts.h"
+#include "ui/palette.h"
+#include "ui/review_style.h"
 
 namespace tarven {
 
@@ -28,6 +35,7 @@ using Steps = std::vector<Step>;
 }  // namespace tarven
 
 Q_DECLARE_METATYPE(tarven::Steps)
+Q_DECLARE_METATYPE(tarven::Confidence)
 
 namespace tarven {
 namespace {
@@ -156,7 +164,70 @@ int pixelsOf(ExactTextEdit& editor, const QColor& color) {
 }
 
 const QColor kShade(0xff, 0xd6, 0xd6);
-const QColor kUnderline(0xc2, 0x41, 0x0c);
+const QColor kUnderline = style::color(palette::findingHigh);
+const QColor kDotted = style::color(palette::findingPossible);
+
+// A detector that finds its first word, with `confidence`.
+ExactTextEdit::Detector firstWord(Confidence confidence) {
+    return [confidence](std::string_view text) {
+        return std::vector<Finding>{
+            {"github-token", 0, std::min(text.find(' '), text.size()), confidence}};
+    };
+}
+
+std::vector<Finding> nothingFound(std::string_view /*text*/) {
+    return {};
+}
+
+// The relative luminance of an sRGB colour, as contrast ratios are reckoned with.
+double luminance(const palette::Rgb& c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+double contrast(const palette::Rgb& a, const palette::Rgb& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The runs of `color` along the row of `image` that holds most of it.
+int runsOf(const QImage& image, const QColor& color) {
+    int bestCount = 0;
+    int bestRuns = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int count = 0;
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool on = image.pixelColor(x, y) == color;
+            count += on ? 1 : 0;
+            runs += on && !inRun ? 1 : 0;
+            inRun = on;
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            bestRuns = runs;
+        }
+    }
+    return bestRuns;
+}
+
+// The accessibility events the editors send: their kind, and the description at the time.
+std::vector<std::pair<QAccessible::Event, QString>>& sentEvents() {
+    static std::vector<std::pair<QAccessible::Event, QString>> events;
+    return events;
+}
+
+void recordEvent(QAccessibleEvent* event) {
+    if (qobject_cast<ExactTextEdit*>(event->object()) != nullptr) {
+        sentEvents().emplace_back(
+            event->type(),
+            QAccessible::queryAccessibleInterface(event->object())->text(QAccessible::Description));
+    }
+}
 
 QPoint pointOf(ExactTextEdit& editor, int position) {
     QTextCursor at(editor.document());
@@ -735,21 +806,203 @@ private slots:
         menu->close();
     }
 
-    void f8MovesTheCaretFromFindingToFinding() {
+    void f8SelectsFindingAfterFinding() {
         ExactTextEdit editor(nullptr, fakeDetector);
         QVERIFY(exposed(editor));
         editor.setExactText("a SECRET b KEY c");
         QTRY_COMPARE(editor.findings().size(), std::size_t(2));
         editor.setTextCursor(cursorAt(editor, 0));
-        const std::vector<std::pair<Qt::KeyboardModifiers, int>> moves = {
-            {Qt::NoModifier, 2},     {Qt::NoModifier, 11},   {Qt::NoModifier, 2},
-            {Qt::ShiftModifier, 11}, {Qt::ShiftModifier, 2},
+        const std::vector<std::tuple<Qt::KeyboardModifiers, int, int>> moves = {
+            {Qt::NoModifier, 2, 8},      {Qt::NoModifier, 11, 14},  {Qt::NoModifier, 2, 8},
+            {Qt::ShiftModifier, 11, 14}, {Qt::ShiftModifier, 2, 8},
         };
-        for (const auto& [modifiers, expected] : moves) {
+        for (const auto& [modifiers, start, end] : moves) {
             QTest::keyClick(&editor, Qt::Key_F8, modifiers);
-            QCOMPARE(editor.textCursor().position(), expected);
+            QCOMPARE(editor.textCursor().selectionStart(), start);
+            QCOMPARE(editor.textCursor().selectionEnd(), end);
+            QCOMPARE(editor.textCursor().position(), start);  // what the description names
         }
         QCOMPARE(editor.exactText(), std::string("a SECRET b KEY c"));  // F8 types nothing
+    }
+
+    // A screen reader speaks a description when it is sent: moving on to a finding of the same
+    // kind, the same words are sent again.
+    void f8SaysWhatEachFindingLooksLike() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        QVERIFY(exposed(editor));
+        editor.setExactText("SECRET, SECRET and KEY");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(3));
+        editor.setTextCursor(cursorAt(editor, 0));
+        sentEvents().clear();
+        // As when a screen reader listens: the toolkit hands events on only then.
+        QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform != nullptr);
+        platform->setActive(true);
+        const auto previous = QAccessible::installUpdateHandler(recordEvent);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&editor, Qt::Key_F8);
+        }
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+        std::vector<QString> said;
+        for (const auto& [type, description] : sentEvents()) {
+            if (type == QAccessible::DescriptionChanged) {
+                said.push_back(description);
+            }
+        }
+        const std::vector<QString> expected = {
+            QStringLiteral("Looks like a GitHub token"),
+            QStringLiteral("Looks like a private key"),
+            QStringLiteral("Looks like a GitHub token"),
+        };
+        QCOMPARE(said, expected);
+    }
+
+    // ---- The count of findings ----------------------------------------------------------
+
+    void theCountSaysHowManyFindingsThereAre_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("count");  // null for none shown
+        QTest::newRow("none") << u"nothing here"_qs << QString();
+        QTest::newRow("one") << u"a SECRET"_qs << u"1 finding"_qs;
+        QTest::newRow("three") << u"SECRET KEY SECRET"_qs << u"3 findings"_qs;
+    }
+    void theCountSaysHowManyFindingsThereAre() {
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        ExactTextEdit editor(nullptr, fakeDetector);
+        QVERIFY(exposed(editor, QSize(300, 150)));
+        auto* button = editor.findChild<QToolButton*>(QStringLiteral("findingCount"));
+        QVERIFY(button != nullptr);
+        editor.setExactText("KEY");  // a count from before the text was set
+        QTRY_VERIFY(button->isVisible());
+        editor.setExactText(text.toStdString());
+        QVERIFY(button->isHidden());  // nothing stale while the new text is looked through
+        if (count.isNull()) {
+            QTest::qWait(200);  // the detector would have run
+            QVERIFY(button->isHidden());
+            QCOMPARE(editor.viewport()->geometry().bottom(), editor.contentsRect().bottom());
+            return;
+        }
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), count);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), count);
+        // In the lower right corner, beside the lines rather than over them.
+        QVERIFY(!button->geometry().intersects(editor.viewport()->geometry()));
+        QVERIFY(button->geometry().bottom() <= editor.rect().bottom());
+        QVERIFY(button->geometry().right() >= editor.viewport()->geometry().right() - 1);
+    }
+
+    void clickingTheCountSelectsTheNextFinding() {
+        ExactTextEdit editor(nullptr, fakeDetector);
+        QVERIFY(exposed(editor, QSize(300, 150)));
+        editor.setExactText("a SECRET b KEY c");
+        auto* button = editor.findChild<QToolButton*>(QStringLiteral("findingCount"));
+        QTRY_VERIFY(button->isVisible());
+        editor.setTextCursor(cursorAt(editor, 9));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(editor.textCursor().selectionStart(), 11);
+        QCOMPARE(editor.textCursor().selectionEnd(), 14);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(editor.textCursor().selectionStart(), 2);
+        // Assistive technology presses it as a button.
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(access->role(), QAccessible::Button);
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(editor.textCursor().selectionStart(), 11);
+        // Redacted away, the count goes.
+        editor.redactAll();
+        QVERIFY(button->isHidden());
+    }
+
+    // ---- How findings are drawn ---------------------------------------------------------
+
+    void findingLinesStandOutFromThePaper_data() {
+        QTest::addColumn<double>("onPaper");
+        QTest::addColumn<double>("onWhite");
+        QTest::newRow("high") << contrast(palette::findingHigh, palette::paper)
+                              << contrast(palette::findingHigh, {1, 1, 1});
+        QTest::newRow("possible") << contrast(palette::findingPossible, palette::paper)
+                                  << contrast(palette::findingPossible, {1, 1, 1});
+    }
+    void findingLinesStandOutFromThePaper() {
+        QFETCH(double, onPaper);
+        QFETCH(double, onWhite);
+        QVERIFY2(onPaper >= 3.0, qPrintable(QString::number(onPaper)));
+        QVERIFY2(onWhite >= 3.0, qPrintable(QString::number(onWhite)));
+    }
+
+    void highFindingsAreSolidAndPossibleOnesDotted_data() {
+        QTest::addColumn<Confidence>("confidence");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("solid");
+        QTest::newRow("high") << Confidence::high << kUnderline << true;
+        QTest::newRow("possible") << Confidence::possible << kDotted << false;
+    }
+    void highFindingsAreSolidAndPossibleOnesDotted() {
+        QFETCH(Confidence, confidence);
+        QFETCH(QColor, color);
+        QFETCH(bool, solid);
+        ExactTextEdit editor(nullptr, firstWord(confidence));
+        QVERIFY(exposed(editor, QSize(300, 100)));
+        editor.setExactText("SECRETSECRET and more");  // nothing below the baseline
+        QTRY_COMPARE(editor.findings().size(), std::size_t(1));
+        const QColor other = confidence == Confidence::high ? kDotted : kUnderline;
+        QTRY_VERIFY(pixelsOf(editor, color) > 0);
+        QCOMPARE(pixelsOf(editor, other), 0);
+        const int runs = runsOf(editor.viewport()->grab().toImage(), color);
+        QVERIFY2(solid ? runs == 1 : runs > 10, qPrintable(QString::number(runs)));
+    }
+
+    // The line under a finding leaves every pixel of its text's ink as it was, so that an
+    // underscore or a descender reads as itself ("sk_live_", not "sk live ").
+    void aFindingsLineLeavesItsTextsInkAsItWas_data() {
+        QTest::addColumn<Confidence>("confidence");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("a key with underscores")
+            << Confidence::high << u"sk_live_gjpqy_x9_ end\nÉtude"_qs << kUnderline;
+        QTest::newRow("an address with descenders")
+            << Confidence::possible << u"jo_py.gq@example.org end"_qs << kDotted;
+    }
+    void aFindingsLineLeavesItsTextsInkAsItWas() {
+        QFETCH(Confidence, confidence);
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        const auto render = [&](ExactTextEdit::Detector detector) {
+            ExactTextEdit editor(nullptr, std::move(detector));
+            editor.setCursorWidth(0);
+            if (!exposed(editor, QSize(300, 100))) {
+                return QImage();
+            }
+            editor.setExactText(text.toStdString());
+            if (!QTest::qWaitFor([&] { return !editor.findings().empty(); }, 500)) {
+                QCoreApplication::processEvents();
+            }
+            return editor.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plain = render(nothingFound);
+        const QImage flagged = render(firstWord(confidence));
+        // The count's strip makes the flagged one's view shorter.
+        QVERIFY(!flagged.isNull() && plain.width() == flagged.width());
+        const QColor paper = plain.pixelColor(plain.width() - 1, plain.height() - 1);
+        int ink = 0;
+        int covered = 0;
+        int lines = 0;
+        for (int y = 0; y < flagged.height(); ++y) {
+            for (int x = 0; x < flagged.width(); ++x) {
+                ink += plain.pixelColor(x, y) != paper ? 1 : 0;
+                covered += plain.pixelColor(x, y) != paper &&
+                                   flagged.pixelColor(x, y) != plain.pixelColor(x, y)
+                               ? 1
+                               : 0;
+                lines += flagged.pixelColor(x, y) == color ? 1 : 0;
+            }
+        }
+        QVERIFY(ink > 0);
+        QCOMPARE(covered, 0);
+        QVERIFY(lines > 10);
     }
 
 private:
