@@ -5,7 +5,9 @@
                              context menu of a selection offers "Review with TARVEN", and its
                              sheet saves the selection byte for byte
   package_e2e.py purged      with the package purged, the same profiles start without the
-                             extension, and the menu no longer offers the entry
+                             extension, and the menu no longer offers the entry; then
+                             Firefox ESR takes tarven.xpi as the README's steps for a per-user
+                             install give it
 
 Run by run_package_e2e.sh as that user, on a virtual display with a session bus."""
 
@@ -201,25 +203,11 @@ def firefox(url, installed):
             check(state is None, "Firefox: the add-on is gone (%r)" % state)
         fx.context("content")
         fx.call("WebDriver:SetWindowRect", x=0, y=0, width=900, height=640)
-        fx.call("WebDriver:Navigate", url=url)
-        fx.script("return %s;" % SELECT)
-        x, y = fx.script("""
-            const box = document.getElementById("text").getBoundingClientRect();
-            return [window.mozInnerScreenX + box.left + 40, window.mozInnerScreenY + box.top + 10];""")
-        xdo("mousemove", int(x), int(y), "click", 3)
-        fx.context("chrome")
-        wait_for(lambda: fx.script('return document.getElementById("contentAreaContextMenu")'
-                                   '.state === "open";'), "the context menu")
-        entry = fx.script("""
-            const menu = document.getElementById("contentAreaContextMenu");
-            const item = [...menu.querySelectorAll("menuitem")].find(
-                (i) => i.label === arguments[0] && !i.hidden);
-            return item ? [item.screenX, item.screenY, item.getBoundingClientRect().width,
-                           item.getBoundingClientRect().height] : null;""", MENU_ENTRY)
-        fx.context("content")
+        entry = firefox_menu_entry(fx, url)
         if not installed:
             check(entry is None, "Firefox: the selection's menu has no \"%s\"" % MENU_ENTRY)
             xdo("key", "Escape")
+            readme_steps(fx, url)
         else:
             check(entry is not None, "Firefox: the selection's menu offers \"%s\"" % MENU_ENTRY)
             if entry is not None:
@@ -231,6 +219,51 @@ def firefox(url, installed):
     finally:
         browser.terminate()
         browser.wait(timeout=30)
+
+
+def firefox_menu_entry(fx, url):
+    """Opens the context menu of a selection on the page with the pointer; returns the screen
+    box of its "Review with TARVEN" entry, or None when it has none."""
+    fx.call("WebDriver:Navigate", url=url)
+    fx.script("return %s;" % SELECT)
+    x, y = fx.script("""
+        const box = document.getElementById("text").getBoundingClientRect();
+        return [window.mozInnerScreenX + box.left + 40, window.mozInnerScreenY + box.top + 10];""")
+    xdo("mousemove", int(x), int(y), "click", 3)
+    fx.context("chrome")
+    try:
+        wait_for(lambda: fx.script('return document.getElementById("contentAreaContextMenu")'
+                                   '.state === "open";'), "the context menu")
+        return fx.script("""
+            const menu = document.getElementById("contentAreaContextMenu");
+            const item = [...menu.querySelectorAll("menuitem")].find(
+                (i) => i.label === arguments[0] && !i.hidden);
+            return item ? [item.screenX, item.screenY, item.getBoundingClientRect().width,
+                           item.getBoundingClientRect().height] : null;""", MENU_ENTRY)
+    finally:
+        fx.context("content")
+
+
+def readme_steps(fx, url):
+    """The README's steps for a per-user install in Firefox ESR: with signatures no longer
+    required, the add-on file installs for good (not as "corrupt") and offers its entry."""
+    fx.context("chrome")
+    fx.script('Services.prefs.setBoolPref("xpinstall.signatures.required", false); return true;')
+    fx.context("content")
+    fx.call("Addon:Install", path=os.path.join(WORK, "tarven.xpi"), temporary=False)
+    fx.context("chrome")
+    state = fx.script("""
+        const {AddonManager} = ChromeUtils.importESModule(
+            "resource://gre/modules/AddonManager.sys.mjs");
+        return AddonManager.getAddonByID(arguments[0]).then((addon) => addon && [
+            addon.isActive, addon.scope === AddonManager.SCOPE_PROFILE,
+            addon.isCorrectlySigned]);""", ADDON_ID)
+    fx.context("content")
+    check(state == [True, True, False],
+          "Firefox: tarven.xpi installs into the profile, unsigned, and runs (%r)" % state)
+    entry = firefox_menu_entry(fx, url)
+    check(entry is not None, "Firefox: the add-on from tarven.xpi offers \"%s\"" % MENU_ENTRY)
+    xdo("key", "Escape")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -51,7 +51,7 @@ done
 
 cp "$here/package_e2e.py" "$here/../e2e_support.py" "$here/../browser/devtools.py" \
   "$here/../browser/marionette.py" "$build/identity.json" \
-  "$source_dir/src/browser/extension/chromium_id.txt" "$work/"
+  "$source_dir/src/browser/extension/chromium_id.txt" "$build/src/browser/tarven.xpi" "$work/"
 for layer in core app share; do  # the programs' sentences, read by the shared support
   mkdir -p "$work/texts/$layer"
   cp "$source_dir/src/$layer/${layer}_texts.h" "$work/texts/$layer/"
