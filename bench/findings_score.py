@@ -45,6 +45,9 @@ rightly. The negatives that belong to something pending (the placeholders of
 on the labels of what is pending count neither way until then. Everything
 pending is listed as "not implemented"; with --require-all it fails --check.
 
+Before scoring, the labels themselves are scored as a perfect detector's
+output: labels that overlap, or a bar no detector could meet, fail the run.
+
 Prints precision and recall per kind, per national-id scheme and per new
 form, and the false alarms. With --check it exits 1 when a bar that holds is
 not met or a sample failed to run. Without --corpus the corpus is generated
@@ -57,6 +60,8 @@ PROGRAM defaults to build/src/share/tarven-share.
 """
 
 import argparse
+import contextlib
+import io
 import json
 import os
 import re
@@ -306,6 +311,29 @@ def score(program, corpus, args):
         outputs = list(pool.map(lambda p: run_detector(program, p), paths))
     elapsed = time.monotonic() - t0
 
+    # The labels themselves, reported as a perfect detector would, must meet every bar: a
+    # corpus whose labels overlap or contradict a negative would fail any detector.
+    oracle = [([{"kind": f["kind"], "start": f["start"], "end": f["end"],
+                 "confidence": "high" if f["kind"] in HIGH_KINDS else "possible"}
+                for f in sorted(s["findings"], key=lambda f: (f["start"], f["end"], f["kind"]))], None)
+              for s in samples]
+    quiet = argparse.Namespace(**dict(vars(args), check=True, require_all=True, show=0))
+    with contextlib.redirect_stdout(io.StringIO()) as out:
+        broken = evaluate(samples, paths, oracle, set(KINDS), 0.0, quiet)
+    for sample in samples:
+        spans = sorted((f["start"], f["end"]) for f in sample["findings"])
+        if any(b[0] < a[1] for a, b in zip(spans, spans[1:])):
+            broken = True
+            out.write("\nlabels overlap in %s" % sample["sample"])
+    if broken:
+        print("the corpus fails its own bars when its labels are reported as found:")
+        print("\n".join([line for line in out.getvalue().splitlines() if line][-2:]))
+        return 1
+    return evaluate(samples, paths, outputs, listed_kinds(program), elapsed, args)
+
+
+def evaluate(samples, paths, outputs, listed, elapsed, args):
+    """Prints the figures of one detector's outputs and returns the exit status."""
     # First pass: match, and learn what the detector has.
     runs = []
     reported = set()
@@ -322,7 +350,6 @@ def score(program, corpus, args):
             if key and (lab["kind"] not in OVERLAP_KINDS or j in whole):
                 right_forms.add(key)
         runs.append((sample, data, found, error, matched, whole, unmatched))
-    listed = listed_kinds(program)
     forced = {k for k in args.kinds.split(",") if k}
     present = set(KINDS) - set(NEW_KINDS) | ((listed | reported | forced) & set(NEW_KINDS))
     all_forms = {gate_key(lab) for s in samples for lab in s["findings"]} - {None}
