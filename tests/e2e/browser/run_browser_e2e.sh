@@ -3,8 +3,7 @@
 # virtual display with the accessibility bus:
 #   run_browser_e2e.sh BUILD_DIR HOST SHARE_LINK MISSING_SHARE_HOST MISSING_SHARE [chromium|firefox]
 # HOST is a native host built to start SHARE_LINK, which the run points at its own installed
-# tarven-share; it stands in for the installed host, which starts the tarven-share of the prefix
-# it was built for. MISSING_SHARE_HOST is one that starts MISSING_SHARE, which does not exist. Chromium refuses to run as
+# tarven-share; it takes the installed host's place. MISSING_SHARE_HOST is one that starts MISSING_SHARE, which does not exist. Chromium refuses to run as
 # root with its sandbox, so as root the run drops to a dedicated ordinary user.
 set -euo pipefail
 build=$(cd "$1" && pwd)
