@@ -117,6 +117,8 @@ SEPARATORS = {"U+00A0": "\u00a0", "U+202F": "\u202f", "U+2009": "\u2009", "U+200
 
 def card_with(rng, luhn_card, sep_name):
     d = luhn_card(rng)
+    while len(d) not in (14, 15, 16):  # the lengths printed in even groups
+        d = luhn_card(rng)
     groups = [d[:4], d[4:10], d[10:]] if len(d) in (14, 15) else [d[i:i + 4] for i in range(0, len(d), 4)]
     v = SEPARATORS[sep_name].join(groups)
     setting = rng.choice([("Carte : ", " — exp. 08/28\n"), ("Kartennummer: ", "\n"), ("Card number\t", "\tVISA\n"),
@@ -157,12 +159,13 @@ SPACED_PHONES = [
 
 
 def phone_with(rng, sep_name):
-    region, make = rng.choice(SPACED_PHONES)
-    num = valid_number(rng, region, make)
-    fmt = PNF.NATIONAL if rng.random() < 0.4 else PNF.INTERNATIONAL
-    v = phonenumbers.format_number(num, fmt)
-    if " " not in v:
-        v = phonenumbers.format_number(num, PNF.INTERNATIONAL)
+    # Numbers grouped by spaces alone: a grouping mixes no separators.
+    while True:
+        region, make = rng.choice(SPACED_PHONES)
+        num = valid_number(rng, region, make)
+        v = phonenumbers.format_number(num, PNF.NATIONAL if rng.random() < 0.4 else PNF.INTERNATIONAL)
+        if " " in v and set(v.lstrip("+")) <= set(string.digits + " "):
+            break
     v = v.replace(" ", SEPARATORS[sep_name])
     setting = rng.choice([("Tél. : ", "\n"), ("Tel.: ", " (Zentrale)\n"), ("Mobile ", "\n"), ("Appelez-moi au ", ".\n")])
     return [T(setting[0]), F("phone", v, facet="separator", form="phone-" + sep_name), T(setting[1])]
