@@ -79,20 +79,20 @@ int millisecondsUntil(Clock::time_point deadline) {
 }
 
 // Connects to `address` once the primary listens there, trying again until `deadline`: the
-// primary may have taken its lock a moment ago. Returns the connected socket, or -1.
-int connectBy(const sockaddr_un& address, Clock::time_point deadline) {
+// primary may have taken its lock a moment ago. Returns the connected socket, or none.
+FileDescriptor connectBy(const sockaddr_un& address, Clock::time_point deadline) {
     for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            return -1;
-        }
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.isOpen()) {
             return fd;
         }
-        ::close(fd);
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return fd;
+        }
+        fd.reset();
         const int left = millisecondsUntil(deadline);
         if (left == 0) {
-            return -1;
+            return fd;
         }
         QThread::msleep(std::min(left, 50));
     }
@@ -131,8 +131,11 @@ bool acknowledged(int fd, Clock::time_point deadline) {
 // then closes.
 class SingleInstance::Connection final : public QObject {
 public:
-    Connection(int fd, SingleInstance& owner)
-        : QObject(&owner), fd_(fd), owner_(owner), notifier_(fd, QSocketNotifier::Read) {
+    Connection(FileDescriptor fd, SingleInstance& owner)
+        : QObject(&owner),
+          fd_(std::move(fd)),
+          owner_(owner),
+          notifier_(fd_.get(), QSocketNotifier::Read) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
         // A connection that says nothing is dropped, so none can hold a slot for long.
         idle_.setSingleShot(true);
@@ -145,14 +148,15 @@ public:
 
     // Whether anything has arrived on it.
     [[nodiscard]] bool heard() const { return !received_.isEmpty(); }
-    [[nodiscard]] bool ended() const { return fd_ < 0; }
+    [[nodiscard]] bool ended() const { return !fd_.isOpen(); }
 
     // Takes what has arrived; serves a whole request, and drops anything else.
     void readSome() {
         char chunk[64];
         while (!ended()) {
             const std::size_t room = kMaxRequest + 1 - std::size_t(received_.size());
-            const ssize_t got = ::recv(fd_, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
+            const ssize_t got =
+                ::recv(fd_.get(), chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
             if (got > 0) {
                 received_.append(chunk, got);
                 if (std::size_t(received_.size()) > kMaxRequest) {
@@ -170,7 +174,7 @@ public:
             if ((closed || waiting) && token) {
                 owner_.raise_(*token);
                 // The client waits for this line; one that left already misses nothing.
-                ::send(fd_, acknowledgement.data(), acknowledgement.size(),
+                ::send(fd_.get(), acknowledgement.data(), acknowledgement.size(),
                        MSG_DONTWAIT | MSG_NOSIGNAL);
                 return end();
             }
@@ -197,14 +201,13 @@ private:
         }
         notifier_.setEnabled(false);
         idle_.stop();
-        ::close(fd_);
-        fd_ = -1;
+        fd_.reset();
         auto& connections = owner_.connections_;
         connections.erase(std::remove(connections.begin(), connections.end(), this),
                           connections.end());
     }
 
-    int fd_;
+    FileDescriptor fd_;
     SingleInstance& owner_;
     QSocketNotifier notifier_;
     QTimer idle_;
@@ -214,12 +217,6 @@ private:
 SingleInstance::~SingleInstance() {
     // The connections are children: they go before the members they touch.
     qDeleteAll(std::vector<Connection*>(connections_.begin(), connections_.end()));
-    if (server_ >= 0) {
-        ::close(server_);
-    }
-    if (lock_ >= 0) {
-        ::close(lock_);
-    }
 }
 
 QString SingleInstance::socketPath(const QString& desktopId, const QString& sharedTemporary) {
@@ -251,25 +248,23 @@ QString SingleInstance::socketPath(const QString& desktopId, const QString& shar
 }
 
 bool SingleInstance::claim(const QString& path) {
-    if (lock_ >= 0) {
+    if (lock_.isOpen()) {
         return true;
     }
     // Close-on-exec, so that nothing the app starts holds the lock after it has quit.
     const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
-    const int fd =
-        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
+    FileDescriptor fd(
+        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (!fd.isOpen()) {
         refuse(app_texts::instanceLockUnopened(lockPath.toStdString(), std::strerror(errno)));
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
             return false;
         }
-        refuse(app_texts::instanceLockUnopened(lockPath.toStdString(), std::strerror(error)));
+        refuse(app_texts::instanceLockUnopened(lockPath.toStdString(), std::strerror(errno)));
     }
-    lock_ = fd;
+    lock_ = std::move(fd);
     return true;
 }
 
@@ -285,8 +280,8 @@ bool SingleInstance::forward(const QString& path, std::string_view token,
         return false;
     }
     const auto deadline = Clock::now() + patience;
-    const int fd = connectBy(*address, deadline);
-    if (fd < 0) {
+    const FileDescriptor fd = connectBy(*address, deadline);
+    if (!fd.isOpen()) {
         return false;
     }
     std::string request(requestWord);
@@ -295,12 +290,10 @@ bool SingleInstance::forward(const QString& path, std::string_view token,
         request += token;
     }
     request += '\n';
-    const bool heard =
-        peerIsThisUser(fd) &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()) &&
-        acknowledged(fd, deadline);
-    ::close(fd);
-    return heard;
+    return peerIsThisUser(fd.get()) &&
+           ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) ==
+               ssize_t(request.size()) &&
+           acknowledged(fd.get(), deadline);
 }
 
 bool SingleInstance::listen(const QString& path,
@@ -317,40 +310,36 @@ bool SingleInstance::listen(const QString& path,
         refuse(app_texts::instanceSocketUnmade(QFile::encodeName(path).toStdString(),
                                                std::strerror(errno)));
     };
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.isOpen()) {
         failed();
     }
     ::unlink(address->sun_path);  // ours to replace: the lock is held
     // Only this user may connect: the socket file is made without group or other access.
     const mode_t previous = ::umask(0077);
     const bool bound =
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
+        ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     ::umask(previous);
-    if (!bound || ::listen(fd, maxConnections) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    if (!bound || ::listen(fd.get(), maxConnections) != 0) {
         failed();
     }
-    server_ = fd;
-    auto* notifier = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+    server_ = std::move(fd);
+    auto* notifier = new QSocketNotifier(server_.get(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::serve);
     return true;
 }
 
 void SingleInstance::serve() {
     for (;;) {
-        const int fd = ::accept4(server_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        FileDescriptor fd(::accept4(server_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.isOpen()) {
             return;  // none left, or out of descriptors: nothing is kept waiting on us
         }
-        if (!peerIsThisUser(fd)) {
-            ::close(fd);
+        if (!peerIsThisUser(fd.get())) {
             continue;
         }
         makeRoom();
-        connections_.push_back(new Connection(fd, *this));
+        connections_.push_back(new Connection(std::move(fd), *this));
     }
 }
 

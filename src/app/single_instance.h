@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_descriptor.h"
+
 namespace tarven {
 
 // One running app per user. The primary instance holds an exclusive lock on a file in the
@@ -74,8 +76,8 @@ private:
     void makeRoom();
 
     std::chrono::milliseconds idle_;
-    int lock_ = -1;
-    int server_ = -1;
+    FileDescriptor lock_;
+    FileDescriptor server_;
     std::function<void(const std::string&)> raise_;
     std::deque<Connection*> connections_;  // the oldest first
 };

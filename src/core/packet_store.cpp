@@ -15,6 +15,7 @@
 
 #include "core/build_config.h"
 #include "core/core_texts.h"
+#include "core/file_descriptor.h"
 #include "core/packet_error.h"
 #include "core/packet_policy.h"
 #include "core/pending_packet_reader.h"
@@ -40,35 +41,8 @@ constexpr double kReferenceDateOffset = 978307200.0;
     throw PacketError(std::string(message));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    // A close error is ignored: nothing read or already synced depends on it.
-    ~FileDescriptor() { reset(); }
-
-    [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    void reset() noexcept {
-        if (fd_ >= 0) {
-            const int saved = errno;
-            sys::close(fd_);
-            errno = saved;
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_;
-};
+// The store's descriptors close through its seam.
+using StoreFile = BasicFileDescriptor<sys::close>;
 
 // Removes a temporary file on every path that does not hand it over by rename.
 class TemporaryFile {
@@ -191,26 +165,13 @@ void removeAbandonedTemporaries(const std::string& directory) {
             continue;
         }
         const std::string path = directory + "/" + std::string(name);
-        const FileDescriptor file(
+        const StoreFile file(
             sys::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
         if (file.isOpen() && sys::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
             sys::unlink(path.c_str());
         }
     }
     sys::closedir(listing);
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = sys::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystemError("Could not write the pending shared packet");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 void lock(int fd) {
@@ -220,8 +181,7 @@ void lock(int fd) {
 }
 
 void writeAndSync(int fd, std::string_view document) {
-    writeAll(fd, document);
-    if (sys::fsync(fd) != 0) {
+    if (!writeAll<sys::write>(fd, document) || sys::fsync(fd) != 0) {
         throwSystemError("Could not write the pending shared packet");
     }
 }
@@ -240,8 +200,8 @@ bool unsupported(int error) {
 // only once it is whole, locked and synced. Returns the named temporary, or nothing when the
 // file system cannot make unnamed files.
 std::optional<TemporaryFile> writeUnnamed(const std::string& directory, std::string_view document,
-                                          FileDescriptor& file) {
-    file = FileDescriptor(sys::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+                                          StoreFile& file) {
+    file = StoreFile(sys::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (!file.isOpen()) {
         if (unsupported(errno)) {
             return std::nullopt;
@@ -267,13 +227,12 @@ std::optional<TemporaryFile> writeUnnamed(const std::string& directory, std::str
 
 // Creates a named temporary, locked before anything is written into it. A cleaner may remove
 // the name in the moment before the lock; the writer then sees no link and starts again.
-TemporaryFile writeNamed(const std::string& directory, std::string_view document,
-                         FileDescriptor& file) {
+TemporaryFile writeNamed(const std::string& directory, std::string_view document, StoreFile& file) {
     constexpr int kAttempts = 8;
     for (int attempt = 1;; ++attempt) {
         TemporaryFile temporary(temporaryName(directory));
-        file = FileDescriptor(sys::open(
-            temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        file = StoreFile(sys::open(temporary.path().c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!file.isOpen()) {
             temporary.release();  // not ours: O_EXCL refused it
             throwSystemError("Could not create the pending shared packet");
@@ -296,7 +255,7 @@ TemporaryFile writeNamed(const std::string& directory, std::string_view document
 void writeAtomically(const std::string& directory, std::string_view document) {
     removeAbandonedTemporaries(directory);
     const std::string target = directory + "/" + std::string(kFilename);
-    FileDescriptor file(-1);
+    StoreFile file;
     std::optional<TemporaryFile> temporary = writeUnnamed(directory, document, file);
     if (!temporary) {
         temporary.emplace(writeNamed(directory, document, file));
@@ -308,8 +267,7 @@ void writeAtomically(const std::string& directory, std::string_view document) {
     file.reset();
     // The new file is in place; syncing the directory only hastens the rename to disk, and its
     // failure must not report a save that happened as failed.
-    const FileDescriptor parent(
-        sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    const StoreFile parent(sys::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (parent.isOpen()) {
         sys::fsync(parent.get());
     }
@@ -369,7 +327,7 @@ PendingPacket PacketStore::save(std::string_view text) {
 std::optional<PendingPacket> PacketStore::load() {
     const std::string& path = pendingPathForLoad();
     // Never blocks, whatever stands at the path: a FIFO opens at once and is then refused.
-    const FileDescriptor file(
+    const StoreFile file(
         sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!file.isOpen()) {
         if (errno == ENOENT) {

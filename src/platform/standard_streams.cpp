@@ -7,15 +7,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "core/file_descriptor.h"
+
 namespace tarven {
 
 void openStandardStreams() noexcept {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             // open() takes the lowest free descriptor, which is this one.
-            const int reopened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            if (reopened != fd && reopened >= 0) {
-                ::close(reopened);
+            FileDescriptor reopened(::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
+            if (reopened.get() == fd) {
+                (void)reopened.release();  // it is the standard stream now, for the whole run
             }
         }
     }

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/file_descriptor.h"
+
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
 namespace tarven {
@@ -44,9 +46,9 @@ public:
           ended_(std::move(ended)) {
         QTimer::singleShot(patience, this, [this] { report(true); });
         // Through syscall(): glibc 2.36's own declaration lacks C linkage in C++.
-        pidfd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
-        if (pidfd_ >= 0) {
-            auto* notifier = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
+        pidfd_.reset(int(::syscall(SYS_pidfd_open, pid_, 0)));
+        if (pidfd_.isOpen()) {
+            auto* notifier = new QSocketNotifier(pidfd_.get(), QSocketNotifier::Read, this);
             connect(notifier, &QSocketNotifier::activated, this, [this] { reap(); });
         } else {  // a kernel without process descriptors: look now and then
             auto* poll = new QTimer(this);
@@ -56,11 +58,7 @@ public:
     }
     LauncherWatch(const LauncherWatch&) = delete;
     LauncherWatch& operator=(const LauncherWatch&) = delete;
-    ~LauncherWatch() override {
-        if (pidfd_ >= 0) {
-            ::close(pidfd_);
-        }
-    }
+    ~LauncherWatch() override = default;
 
 private:
     void reap() {
@@ -84,7 +82,7 @@ private:
     }
 
     pid_t pid_;
-    int pidfd_ = -1;
+    FileDescriptor pidfd_;
     std::function<void(bool)> completion_;
     std::function<void(bool)> ended_;
 };

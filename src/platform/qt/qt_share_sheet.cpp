@@ -8,11 +8,11 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/file_descriptor.h"
 #include "platform/qt/launcher.h"
 #include "platform/qt/qt_scenes.h"
 
@@ -45,25 +45,14 @@ std::optional<QByteArray> writePrivateFile(const QByteArray& bytes) {
         return std::nullopt;
     }
     const QByteArray path = pattern + "/handoff.txt";
-    const int fd =
-        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    FileDescriptor file(
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.isOpen()) {
         ::rmdir(pattern.constData());
         return std::nullopt;
     }
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += n;
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done != bytes.size() || !closed) {
+    const bool written = writeAll(file.get(), {bytes.constData(), std::size_t(bytes.size())});
+    if (!file.close() || !written) {
         removePrivateFile(path);
         return std::nullopt;
     }
