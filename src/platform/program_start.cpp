@@ -27,7 +27,8 @@ QtMessageHandler toolkitHandler = nullptr;
 // The status line and the exit protocol are where outcomes are reported; the toolkit's own
 // messages are for developers, who ask for them. A fatal one before any platform plugin could
 // start means there is no display: the user is told so in words, and the program ends plainly
-// rather than by an abort.
+// rather than by an abort. It ends here, as the toolkit aborts once a fatal message's handler
+// returns; no thread of the program's runs yet.
 void handleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (toolkitHandler != nullptr) {
@@ -35,8 +36,7 @@ void handleToolkitMessage(QtMsgType type, const QMessageLogContext& context,
     }
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
         std::fputs((noDisplay(programName()) + '\n').c_str(), stderr);
-        std::fflush(nullptr);
-        std::_Exit(1);
+        std::exit(1);
     }
 }
 

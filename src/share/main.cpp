@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -55,13 +54,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", share_texts::usage);
             return 2;
         }
-        const int status = listFindings(
+        return listFindings(
             nothingPipedOnStandardInput()
                 ? nullptr
                 : streamAttachment(STDIN_FILENO, shareInputLimit, standardInputBound()),
             stdout, stderr);
-        std::fflush(nullptr);
-        std::_Exit(status);  // the reader's thread may still be unwinding
     }
     QApplication application(argc, argv);
     limitPaintThreads();
@@ -74,11 +71,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QtMainQueue queue;
-    const int status = ExtensionHost::run(std::move(*items), [&queue](ExtensionContext* context) {
+    // A read still under way when the request ends is stopped as it ends.
+    return ExtensionHost::run(std::move(*items), [&queue](ExtensionContext* context) {
         return new ShareViewController(context, queue);
     });
-    // A reader cancelled by the user may still be waiting out its bound; nothing else is left
-    // to run.
-    std::fflush(nullptr);
-    std::_Exit(status);
 }

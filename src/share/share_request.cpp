@@ -18,26 +18,31 @@ public:
     StreamProvider(int fd, std::size_t limit, ReadBound bound)
         : fd_(fd), limit_(limit), bound_(std::move(bound)) {}
     // The writer decides how long the pipe stays open, so the read never runs on the main
-    // thread; it stops at the limit or at the bound, whatever the writer does.
+    // thread; it stops at the limit or at the bound, whatever the writer does, and at once
+    // when the provider goes, which then waits for it.
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         const auto deadline = std::chrono::steady_clock::now() + bound_.time;
-        std::thread([fd = fd_, limit = limit_, deadline, overdue = bound_.overdue,
-                     completion = std::move(completion)] {
+        reader_ = std::jthread([fd = fd_, limit = limit_, deadline, overdue = bound_.overdue,
+                                completion = std::move(completion)](const std::stop_token& stop) {
             std::optional<Item> item;
             std::exception_ptr error;
             try {
-                item = DataItem{readAtMost(fd, limit, deadline, overdue, "Standard input failed")};
+                item = DataItem{
+                    readAtMost(fd, limit, deadline, overdue, "Standard input failed", stop)};
+            } catch (const ReadStopped&) {
+                return;  // no one is waiting for it
             } catch (const std::exception&) {
                 error = std::current_exception();
             }
             completion(std::move(item), error);
-        }).detach();
+        });
     }
 
 private:
     int fd_;
     std::size_t limit_;
     ReadBound bound_;
+    std::jthread reader_;  // last: it goes first, while what it reads with is still there
 };
 
 // A file named on the command line is an attachment that loads as its URL; it is not read.

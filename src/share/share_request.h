@@ -22,7 +22,9 @@ ReadBound standardInputBound();
 ReadBound selectionBound();
 
 // An attachment reading at most `limit` bytes from `fd` on a worker thread, as data, within
-// `bound`; the completion arrives on that thread.
+// `bound`; the completion arrives on that thread. The attachment's end stops the read and
+// waits for its thread; the completion is then not called. It must not be the completion
+// that ends it.
 std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBound bound);
 
 // The request's items for the arguments left after the options were read:

@@ -5,9 +5,11 @@
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -304,6 +306,25 @@ private slots:
             QCOMPARE(std::get<DataItem>(*delivered->item).bytes.size(), data->size());
             QVERIFY(std::get<DataItem>(*delivered->item).bytes == *data);
         }
+    }
+
+    // The sheet can be cancelled while the owner keeps the read waiting: the read stops as
+    // its attachment goes, reports nothing, and its thread is gone, whatever its bound.
+    void aReadStillWaitingStopsWhenItsAttachmentGoes() {
+        const SelectionOwner owner(Offer{"never", {"UTF8_STRING"}, 0, false, false});
+        std::atomic<bool> reported = false;
+        auto witness = std::make_shared<int>();  // held by the reader's completion
+        const std::weak_ptr<int> reader = witness;
+        {
+            const auto attachment =
+                ExtensionHost::selectionProvider(kLimit, {std::chrono::seconds(30), kOverdue});
+            attachment->loadItemForTypeIdentifier(
+                "public.plain-text",
+                [&reported, witness = std::move(witness)](
+                    std::optional<Item>, const std::exception_ptr&) { reported = true; });
+        }
+        QVERIFY2(reader.expired(), "the reader's thread outlived its attachment");
+        QVERIFY2(!reported, "a stopped read reported, after waiting out its bound");
     }
 };
 

@@ -1,8 +1,10 @@
 #include "share/share_request.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -98,6 +100,27 @@ TEST(ShareRequestTest, StreamThatNeitherEndsNorFillsTheLimitIsOverdueAndNeverCut
     ASSERT_TRUE(loaded.error);
     EXPECT_EQ(message(loaded.error), "Standard input did not end within 10 seconds.");
     EXPECT_NE(loaded.thread, std::this_thread::get_id());
+}
+
+// The program ends when its request does, not when a silent writer's bound runs out: a read
+// still waiting is stopped as its attachment goes, reports nothing, and its thread is gone.
+TEST(ShareRequestTest, AStreamStillWaitingStopsAndEndsItsThreadWhenTheAttachmentGoes) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    std::atomic<bool> reported = false;
+    auto witness = std::make_shared<int>();  // held by the worker's completion
+    const std::weak_ptr<int> worker = witness;
+    {
+        const auto provider =
+            streamAttachment(fds[0], shareInputLimit, {std::chrono::seconds(30), "overdue"});
+        provider->loadItemForTypeIdentifier(
+            "public.plain-text", [&reported, witness = std::move(witness)](
+                                     std::optional<Item>, std::exception_ptr) { reported = true; });
+    }
+    EXPECT_TRUE(worker.expired()) << "the reader's thread outlived its attachment";
+    EXPECT_FALSE(reported) << "a stopped read reported, after waiting out its bound";
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(ShareRequestTest, TheBoundsAreTenSecondsForStandardInputAndTwoForASelection) {

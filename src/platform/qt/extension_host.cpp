@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/qt/wayland_selection.h"
 #include "platform/qt/x11_selection.h"
@@ -13,11 +14,15 @@
 namespace tarven {
 namespace {
 
-// The desktop's primary selection, read off the main thread and bounded in size and time.
+// The desktop's primary selection, read off the main thread and bounded in size and time. Its
+// end stops a read under way and waits for it.
 class SelectionProvider final : public PlainTextProvider {
 public:
     SelectionProvider(std::size_t limit, ReadBound bound)
         : limit_(limit), bound_(std::move(bound)) {}
+    SelectionProvider(const SelectionProvider&) = delete;
+    SelectionProvider& operator=(const SelectionProvider&) = delete;
+    ~SelectionProvider() override { delete waylandRead_.data(); }
     void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
         auto delivered = [completion = std::move(completion)](std::optional<std::string> text,
                                                               const std::exception_ptr& error) {
@@ -34,9 +39,10 @@ public:
             }
         };
         if (WaylandSelection::active()) {
-            WaylandSelection::read(limit_, bound_, std::move(delivered));
+            delete waylandRead_.data();
+            waylandRead_ = WaylandSelection::read(limit_, bound_, std::move(delivered));
         } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            X11Selection::read(std::string(), limit_, bound_, std::move(delivered));
+            x11Read_ = X11Selection::read(std::string(), limit_, bound_, std::move(delivered));
         } else {
             delivered(std::nullopt, nullptr);
         }
@@ -45,6 +51,8 @@ public:
 private:
     std::size_t limit_;
     ReadBound bound_;
+    QPointer<QObject> waylandRead_;
+    std::jthread x11Read_;
 };
 
 class HostContext final : public ExtensionContext {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "core/file_descriptor.h"
 #include "platform/bounded_read.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 
@@ -37,7 +38,8 @@ struct Offer {
 };
 
 // Everything the protocol hands over, on an event queue of this reader's own, so that the
-// toolkit's dispatching never runs these listeners.
+// toolkit's dispatching never runs these listeners. Deleted, it stops its worker and waits for
+// it.
 class SelectionSession final : public QObject {
 public:
     SelectionSession(wl_display* display, std::size_t limit, ReadBound bound,
@@ -121,34 +123,46 @@ public:
             return;
         }
         finished_ = true;
-        deleteLater();
         const Offer* offer = current();
         const std::string* type = offer != nullptr ? textType(*offer) : nullptr;
         if (type == nullptr) {
+            deleteLater();
             done_(std::string(), nullptr);
             return;
         }
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) != 0) {
+            deleteLater();
             done_(std::nullopt, std::make_exception_ptr(std::system_error(
                                     errno, std::generic_category(), "The selection failed")));
             return;
         }
-        zwp_primary_selection_offer_v1_receive(offer->proxy, type->c_str(), pipe[1]);
+        // The read is the worker's from here: nothing is looked for any more.
+        for (QTimer* timer : findChildren<QTimer*>()) {
+            timer->stop();
+        }
+        FileDescriptor readEnd(pipe[0]);
+        const FileDescriptor writeEnd(pipe[1]);
+        zwp_primary_selection_offer_v1_receive(offer->proxy, type->c_str(), writeEnd.get());
         wl_display_flush(display_);
-        ::close(pipe[1]);
-        std::thread([fd = pipe[0], limit = limit_, deadline = deadline_, overdue = overdue_,
-                     done = done_] {
-            std::optional<std::string> bytes;
-            std::exception_ptr error;
-            try {
-                bytes = readAtMost(fd, limit, deadline, overdue, "The selection failed");
-            } catch (const std::exception&) {
-                error = std::current_exception();
-            }
-            ::close(fd);  // an endless writer now meets a closed pipe
-            done(std::move(bytes), error);
-        }).detach();
+        worker_ =
+            std::jthread([this, fd = std::move(readEnd), limit = limit_, deadline = deadline_,
+                          overdue = overdue_, done = done_](const std::stop_token& stop) mutable {
+                std::optional<std::string> bytes;
+                std::exception_ptr error;
+                try {
+                    bytes = readAtMost(fd.get(), limit, deadline, overdue, "The selection failed",
+                                       stop);
+                } catch (const ReadStopped&) {
+                    return;  // the session is being deleted, and waits for this thread
+                } catch (const std::exception&) {
+                    error = std::current_exception();
+                }
+                fd.reset();  // an endless writer now meets a closed pipe
+                done(std::move(bytes), error);
+                // The session goes on the main thread, where its deletion waits for this one.
+                QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+            });
     }
 
 private:
@@ -225,6 +239,7 @@ private:
     zwp_primary_selection_offer_v1* selection_ = nullptr;
     bool selectionKnown_ = false;
     bool finished_ = false;
+    std::jthread worker_;  // last, so that it is stopped and joined first
 };
 
 }  // namespace
@@ -233,18 +248,19 @@ bool WaylandSelection::active() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void WaylandSelection::read(std::size_t limit, ReadBound bound, Completion completion) {
+QPointer<QObject> WaylandSelection::read(std::size_t limit, ReadBound bound,
+                                         Completion completion) {
     auto* display = static_cast<wl_display*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
     if (display == nullptr) {
         completion(std::nullopt, nullptr);
-        return;
+        return nullptr;
     }
     auto* session = new SelectionSession(display, limit, std::move(bound), std::move(completion));
     session->setParent(QCoreApplication::instance());
     if (!session->supported()) {
         session->unsupported();  // no primary selection on this compositor
-        return;
+        return session;
     }
     // The offer comes once one of the program's windows has the keyboard focus; from then on
     // it is looked for now and then. The bound counts from here, the wait for the focus
@@ -278,6 +294,7 @@ void WaylandSelection::read(std::size_t limit, ReadBound bound, Completion compl
                              }
                          });
     }
+    return session;
 }
 
 }  // namespace tarven

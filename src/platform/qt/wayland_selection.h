@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -26,9 +28,11 @@ public:
     // Reads the selection and calls `completion` once, within `bound.time`: with the text,
     // with an empty text when the selection is empty or offers no text, with nothing when the
     // compositor has no primary selection, with ReadOverdue carrying `bound.overdue` when the
-    // time ran out first; on the main thread or the worker. Needs a running QGuiApplication
-    // on Wayland.
-    static void read(std::size_t limit, ReadBound bound, Completion completion);
+    // time ran out first; on the main thread or the worker. Returns the read, which goes by
+    // itself once it has called `completion`; deleting it first stops it at once, waiting for
+    // its worker, and `completion` is then not called. Needs a running QGuiApplication on
+    // Wayland.
+    static QPointer<QObject> read(std::size_t limit, ReadBound bound, Completion completion);
 };
 
 }  // namespace tarven

@@ -47,8 +47,8 @@ std::string latin1ToUtf8(std::string_view bytes) {
 class SelectionReader {
 public:
     SelectionReader(const std::string& display, std::size_t limit, Clock::time_point deadline,
-                    std::string overdue)
-        : limit_(limit), deadline_(deadline), overdue_(std::move(overdue)) {
+                    std::string overdue, std::stop_token stop)
+        : limit_(limit), deadline_(deadline), overdue_(std::move(overdue)), stop_(std::move(stop)) {
         int screenNumber = 0;
         connection_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
         if (xcb_connection_has_error(connection_) != 0) {
@@ -155,7 +155,7 @@ private:
         if (xcb_connection_has_error(connection_) != 0) {
             throw std::runtime_error(kFailed);
         }
-        if (!waitReadable(xcb_get_file_descriptor(connection_), deadline_, kFailed)) {
+        if (!waitReadable(xcb_get_file_descriptor(connection_), deadline_, kFailed, stop_)) {
             throw ReadOverdue(overdue_);
         }
     }
@@ -206,6 +206,7 @@ private:
     std::size_t limit_;
     Clock::time_point deadline_;
     std::string overdue_;
+    std::stop_token stop_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t utf8_ = XCB_NONE;
@@ -216,20 +217,23 @@ private:
 
 }  // namespace
 
-void X11Selection::read(std::string display, std::size_t limit, ReadBound bound,
-                        Completion completion) {
+std::jthread X11Selection::read(std::string display, std::size_t limit, ReadBound bound,
+                                Completion completion) {
     const auto deadline = Clock::now() + bound.time;
-    std::thread([display = std::move(display), limit, deadline, overdue = std::move(bound.overdue),
-                 completion = std::move(completion)] {
+    return std::jthread([display = std::move(display), limit, deadline,
+                         overdue = std::move(bound.overdue),
+                         completion = std::move(completion)](const std::stop_token& stop) {
         std::optional<std::string> text;
         std::exception_ptr error;
         try {
-            text = SelectionReader(display, limit, deadline, overdue).read();
+            text = SelectionReader(display, limit, deadline, overdue, stop).read();
+        } catch (const ReadStopped&) {
+            return;  // no one is waiting for it
         } catch (const std::exception&) {
             error = std::current_exception();
         }
         completion(std::move(text), error);
-    }).detach();
+    });
 }
 
 }  // namespace tarven

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/bounded_read.h"
 
@@ -22,9 +23,10 @@ public:
     // Reads the primary selection of `display` (empty: $DISPLAY) and calls `completion` once,
     // on the worker: with at most `limit` bytes of text, with an empty text, with ReadOverdue
     // carrying the bound's sentence when the text was not all there within the bound's time,
-    // or with an error when the display cannot be reached.
-    static void read(std::string display, std::size_t limit, ReadBound bound,
-                     Completion completion);
+    // or with an error when the display cannot be reached. Returns the worker: its end stops
+    // the read at once and waits for it, and `completion` is then not called.
+    [[nodiscard]] static std::jthread read(std::string display, std::size_t limit, ReadBound bound,
+                                           Completion completion);
 };
 
 }  // namespace tarven
