@@ -12,8 +12,7 @@
 #include "app/review_window.h"
 #include "core/packet_policy.h"
 #include "core/packet_store.h"
-#include "platform/fakes/fake_platform.h"
-#include "platform/qt/qt_main_queue.h"
+#include "support/review_fakes.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ std::string englishText(std::size_t bytes) {
 }
 
 // A state home with the worst-case pending file (64 KiB of control characters, ~394 KB).
-class Fixture {
+class Fixture : public test::ReviewFakes {
 public:
     explicit Fixture(bool withWorstCaseFile) {
         qputenv("XDG_STATE_HOME", dir_.path().toUtf8());
@@ -39,18 +38,12 @@ public:
         } else {
             PacketStore::clear();
         }
-        window = std::make_unique<ReviewWindow>(
-            ReviewServices{queue, scenes, shareSheets, pasteboard, opener});
+        window = std::make_unique<ReviewWindow>(services());
         window->show();
         QCoreApplication::processEvents();
     }
 
     QTemporaryDir dir_;
-    QtMainQueue queue;
-    fakes::FakeSceneRegistry scenes;
-    fakes::FakeShareSheetFactory shareSheets;
-    fakes::FakePasteboard pasteboard;
-    fakes::FakeURLOpener opener;
     std::unique_ptr<ReviewWindow> window;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/qt/qt_scenes.h"
 #include "support/qt_store_home.h"
 #include "support/readability.h"
+#include "support/review_fakes.h"
 
 namespace tarven {
 
@@ -34,18 +35,12 @@ class ReviewScreenTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Harness {
+    struct Harness : test::ReviewFakes {
         test::StoreHome home;
-        QtMainQueue queue;
-        fakes::FakeSceneRegistry scenes;
-        fakes::FakeShareSheetFactory shareSheets;
-        fakes::FakePasteboard pasteboard;
-        fakes::FakeURLOpener opener;
         std::unique_ptr<ReviewWindow> window;
 
         void open() {
-            window = std::make_unique<ReviewWindow>(
-                ReviewServices{queue, scenes, shareSheets, pasteboard, opener});
+            window = std::make_unique<ReviewWindow>(services());
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             settle();
