@@ -10,16 +10,8 @@
 #include "platform/share_sheet.h"
 #include "platform/state_store.h"
 #include "platform/url_opener.h"
-#include "ui/palette.h"
 
 namespace tarven {
-
-struct Color {
-    double red;
-    double green;
-    double blue;
-    double opacity;
-};
 
 // The review screen's state; the platform keeps it across re-renders.
 struct ReviewState {
@@ -42,9 +34,6 @@ struct ReviewServices {
 // every operation on them. Each operation ends by replacing the status; none shows a dialog.
 class ContentView {
 public:
-    static constexpr Color paper{palette::paper.red, palette::paper.green, palette::paper.blue, 1};
-    static constexpr Color lime{palette::lime.red, palette::lime.green, palette::lime.blue, 1};
-
     explicit ContentView(const ReviewServices& services);
 
     [[nodiscard]] const ReviewState& state() const { return store_->read(); }

@@ -18,6 +18,7 @@
 #include "core/packet_policy.h"
 #include "ui/accessibility.h"
 #include "ui/exact_text_edit.h"
+#include "ui/palette.h"
 #include "ui/review_editor.h"
 #include "ui/review_style.h"
 
@@ -26,10 +27,6 @@ namespace {
 
 using style::label;
 using style::TextStyle;
-
-QColor qColor(const Color& c) {
-    return style::color(c.red, c.green, c.blue);
-}
 
 // The mark on a lime square with a black outline: a bold T whose stem is cut on a slant, in
 // its 58-unit design square, inset 10 from the badge's edge. Drawn with the painter, so the
@@ -41,7 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* /*event*/) override {
         QPainter painter(this);
-        painter.fillRect(rect(), qColor(ContentView::lime));
+        painter.fillRect(rect(), style::color(palette::lime));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(10, 10);
         const QPolygonF tee{{5, 6},     {53, 6},    {53, 19},   {36.5, 19},
@@ -50,7 +47,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawPolygon(tee);
-        painter.setBrush(qColor(ContentView::lime));
+        painter.setBrush(style::color(palette::lime));
         painter.drawPolygon(cut);
         painter.resetTransform();
         painter.setPen(QPen(Qt::black, 1.0));
@@ -210,7 +207,7 @@ QWidget* ReviewScreen::actionButton(const QString& title, bool primary,
                                     std::function<void()> action) {
     auto* button = new QPushButton(title);
     button->setAccessibleName(title);
-    const QColor tint = qColor(primary ? ContentView::lime : ContentView::paper);
+    const QColor tint = style::color(primary ? palette::lime : palette::paper);
     button->setStyleSheet(style::prominentButtonStyle(tint, u"7px 14px"));
     button->setProperty("tint", tint);
     button->setAutoDefault(true);
