@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "core/hidden_characters.h"
+#include "ui/accessibility.h"
 #include "ui/editor_texts.h"
 #include "ui/finding_lines.h"
 #include "ui/review_style.h"
@@ -290,6 +291,8 @@ QString redaction(std::string_view kind) {
 
 ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
     : QPlainTextEdit(parent), detector_(std::move(detector)) {
+    // Assistive technology reads and writes the exact text, never the marks.
+    accessibility::setRole(*this, accessibility::Role::exactText);
     // The history is kept in exact text: the document's own would replay marks as text.
     document()->setUndoRedoEnabled(false);
     detection_.setSingleShot(true);
@@ -398,7 +401,7 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
         return;
     }
     record(position, exact_.mid(position, removed), inserted, origin);
-    const char32_t before = replaceExact(position, removed, inserted);
+    const char32_t before = spliceExact(position, removed, inserted);
     applying_ = true;
     QTextCursor cursor = textCursor();
     cursor.setPosition(position);
@@ -412,6 +415,36 @@ void ExactTextEdit::replace(int position, int removed, const QString& inserted, 
     applying_ = false;
     showNeighbourAt(position + int(inserted.size()));
     followEdit(position, removed, int(inserted.size()));
+}
+
+void ExactTextEdit::replaceRange(int position, int removed, const QString& text) {
+    if (isReadOnly()) {
+        return;
+    }
+    position = std::clamp(position, 0, int(exact_.size()));
+    removed = std::clamp(removed, 0, int(exact_.size()) - position);
+    // A text written back whole (read, changed, set again) changes only what differs: the rest
+    // keeps its place, the caret and the view.
+    const QStringView old = QStringView(exact_).mid(position, removed);
+    qsizetype head = 0;
+    while (head < old.size() && head < text.size() && old[head] == text[head]) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < old.size() - head && tail < text.size() - head &&
+           old[old.size() - 1 - tail] == text[text.size() - 1 - tail]) {
+        ++tail;
+    }
+    // Never split a surrogate pair.
+    if (head > 0 && text[head - 1].isHighSurrogate()) {
+        --head;
+    }
+    if (tail > 0 && text[text.size() - tail].isLowSurrogate()) {
+        --tail;
+    }
+    replace(position + int(head), removed - int(head + tail),
+            text.mid(head, text.size() - head - tail), Origin::other);
+    ensureCursorVisible();
 }
 
 void ExactTextEdit::replaceSelection(const QString& inserted, Origin origin) {
@@ -465,7 +498,7 @@ void ExactTextEdit::observe(int position, int removed, int added) {
     raw = raw.mid(head, added - head - tail);
     record(position, exact_.mid(position, removed), raw,
            keyDepth_ > 0 ? Origin::typing : Origin::other);
-    const char32_t before = replaceExact(position, removed, raw);
+    const char32_t before = spliceExact(position, removed, raw);
     showMarksOf(position, raw, before);
     showNeighbourAt(position + int(raw.size()));
     followEdit(position, removed, int(raw.size()));
@@ -474,7 +507,7 @@ void ExactTextEdit::observe(int position, int removed, int added) {
 // Replaces [position, position + removed) of the exact text and keeps the count of marks, the
 // character after the change included: its mark may depend on what now stands before it.
 // Returns the character before the change.
-char32_t ExactTextEdit::replaceExact(int position, int removed, const QString& inserted) {
+char32_t ExactTextEdit::spliceExact(int position, int removed, const QString& inserted) {
     const char32_t before = codePointBefore(exact_, position);
     const int next = dependentLength(exact_, position + removed);
     hidden_ -= countHidden(QStringView(exact_).mid(position, removed + next), before);

@@ -56,6 +56,12 @@ public:
     [[nodiscard]] std::string exactText() const { return exact_.toStdString(); }
     // Replaces the whole text and forgets the undo history; emits nothing.
     void setExactText(const std::string& text);
+    // The exact text in the editor's positions: UTF-16, unit for unit beside what is shown.
+    [[nodiscard]] const QString& exactUtf16() const { return exact_; }
+    // Replaces [position, position + removed) of the exact text by `text`, kept exactly, as one
+    // undoable edit that touches only what differs; nothing when read-only. Assistive
+    // technology edits through it.
+    void replaceRange(int position, int removed, const QString& text);
 
     // What the editor shows for `exact`: the same length in UTF-16 units, marks in place of
     // the characters that show nothing or not as themselves.
@@ -122,7 +128,7 @@ private:
     void announceHistory(bool couldUndo, bool couldRedo);
     void forgetHistory();
     void placeCaret(int position);
-    char32_t replaceExact(int position, int removed, const QString& inserted);
+    char32_t spliceExact(int position, int removed, const QString& inserted);
     void showMarksOf(int position, const QString& raw, char32_t before);
     void showNeighbourAt(int position);
     void followEdit(int position, int removed, int added);

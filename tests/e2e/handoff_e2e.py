@@ -141,12 +141,11 @@ hidden.stdin.write(HIDDEN.encode())
 hidden.stdin.close()
 hidden.stdin = None
 marked = wait_for(lambda: app_with("Save for main app review"), "the sheet with hidden characters")
-shown = wait_for(lambda: text_of(find(marked, "text", "Shared text")), "the marked text")
-check(shown.startswith("Please summarize this paragraph.") and "\u25a1" in shown
-      and not any(0xE0000 <= ord(c) <= 0xE007F or c in "\u202e\u200b\u2066\u2069" for c in shown),
-      "the sheet shows every hidden character as a mark: %r" % shown[:60])
+marked_editor = wait_for(lambda: find(marked, "text", "Shared text"), "the sheet's editor")
+wait_for(lambda: text_of(marked_editor) == HIDDEN, "the text, read exactly")
+check(text_of(marked_editor) == HIDDEN,
+      "assistive technology reads the exact text, not the marks it is shown with")
 # The caret on a mark: the editor's description names what the mark stands for.
-marked_editor = find(marked, "text", "Shared text")
 marked_editor.queryText().setCaretOffset(len("Please summarize this paragraph."))
 try:
     wait_for(lambda: marked_editor.description == "U+E0049 TAG LATIN CAPITAL LETTER I",
@@ -155,10 +154,21 @@ except SystemExit:
     pass
 check(marked_editor.description == "U+E0049 TAG LATIN CAPITAL LETTER I",
       "the caret on a mark names it: %r" % marked_editor.description)
+# Assistive technology copies, inserts and sets the text exactly, as the keyboard does.
+marked_text = marked_editor.queryEditableText()
+marked_text.copyText(0, marked_editor.queryText().characterCount)
+copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout
+check(copied.decode() == HIDDEN, "copyText puts the exact text on the clipboard")
+BREAKS = "|\r|\r\n|\u2028|\u2029|\ufdd0|\ufdd1|"
+marked_text.insertText(marked_editor.queryText().characterCount, BREAKS, len(BREAKS))
+wait_for(lambda: text_of(marked_editor) == HIDDEN + BREAKS, "the inserted breaks, kept exactly")
+marked_text.setTextContents(text_of(marked_editor) + "Z")
+wait_for(lambda: text_of(marked_editor) == HIDDEN + BREAKS + "Z", "the text set back with a Z")
 press(marked, "Save for main app review")
 hidden.communicate(timeout=20)
 with open(PENDING, encoding="utf-8") as f:
-    check(json.load(f)["text"] == HIDDEN, "the saved text holds the hidden characters exactly")
+    check(json.load(f)["text"] == HIDDEN + BREAKS + "Z",
+          "the saved text holds the hidden characters and what assistive technology wrote exactly")
 os.remove(PENDING)
 
 # 1. Share a text with surrounding spaces and save it.

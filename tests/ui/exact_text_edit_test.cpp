@@ -130,8 +130,56 @@ Step undo() {
 Step redo() {
     return key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
 }
-Step assistiveTechnologySets(const QString& text) {
-    return [=](ExactTextEdit& editor) { editor.setPlainText(text); };
+// Assistive technology's calls, routed to the editor's accessible interface as the toolkit's
+// AT-SPI bridge routes them (copying and pasting go through the clipboard there).
+QAccessibleTextInterface* readable(ExactTextEdit& editor) {
+    return QAccessible::queryAccessibleInterface(&editor)->textInterface();
+}
+QAccessibleEditableTextInterface* writable(ExactTextEdit& editor) {
+    return QAccessible::queryAccessibleInterface(&editor)->editableTextInterface();
+}
+Step atCopyText(int start, int end) {
+    return [=](ExactTextEdit& editor) {
+        QApplication::clipboard()->setText(readable(editor)->text(start, end));
+    };
+}
+Step atCutText(int start, int end) {
+    return [=](ExactTextEdit& editor) {
+        const QString text = readable(editor)->text(start, end);
+        writable(editor)->deleteText(start, end);
+        QApplication::clipboard()->setText(text);
+    };
+}
+Step atDeleteText(int start, int end) {
+    return [=](ExactTextEdit& editor) { writable(editor)->deleteText(start, end); };
+}
+Step atInsertText(int position, const QString& text) {
+    return [=](ExactTextEdit& editor) { writable(editor)->insertText(position, text); };
+}
+Step atPasteText(int position) {
+    return [=](ExactTextEdit& editor) {
+        writable(editor)->insertText(position, QApplication::clipboard()->text());
+    };
+}
+Step atSetTextContents(const QString& text) {
+    return [=](ExactTextEdit& editor) {
+        writable(editor)->replaceText(0, readable(editor)->characterCount(), text);
+    };
+}
+Step atReplaceText(int start, int end, const QString& text) {
+    return [=](ExactTextEdit& editor) { writable(editor)->replaceText(start, end, text); };
+}
+// Reads the whole text (GetText from 0 to -1), adds `suffix` and sets it back.
+Step atWritesBackWhatItReadWith(const QString& suffix) {
+    return [=](ExactTextEdit& editor) {
+        const QString read = readable(editor)->text(0, readable(editor)->characterCount());
+        writable(editor)->replaceText(0, readable(editor)->characterCount(), read + suffix);
+    };
+}
+Step atSetsTheValue(const QString& text) {
+    return [=](ExactTextEdit& editor) {
+        QAccessible::queryAccessibleInterface(&editor)->setText(QAccessible::Value, text);
+    };
 }
 
 // A fake detector: every "SECRET" and "KEY" is a finding of its own kind.
@@ -419,15 +467,6 @@ private slots:
         QTest::newRow("typing over a selection that holds marks, then Undo")
             << u"1\u202E2\u202C3"_qs << Steps{caretAt(4, 1), type(u"x"_qs), undo()}
             << u"1\u202E2\u202C3"_qs << none;
-        QTest::newRow(
-            "assistive technology replaces everything (a removal and an insertion), "
-            "then Undo")
-            << u"old\u200B"_qs
-            << Steps{assistiveTechnologySets(u"new \u2067text"_qs), undo(), undo()}
-            << u"old\u200B"_qs << none;
-        QTest::newRow("assistive technology replaces everything")
-            << u"old\u200B"_qs << Steps{assistiveTechnologySets(u"new \u2067text"_qs)}
-            << u"new \u2067text"_qs << none;
         QTest::newRow("copying a selection around marks carries them")
             << u(U"x\U000E0041\r\u202Ey") << Steps{caretAt(5, 1), keys(QKeySequence::Copy)}
             << u(U"x\U000E0041\r\u202Ey") << u(U"\U000E0041\r\u202E");
@@ -450,6 +489,102 @@ private slots:
         if (!clipboard.isNull()) {
             QCOMPARE(QApplication::clipboard()->text(), clipboard);
         }
+    }
+
+    // Every call of assistive technology, checked against the exact text: what it reads,
+    // copies or cuts is the exact text, what it writes is kept exactly, and each call is one
+    // step of the history (or none, when it changes nothing).
+    void assistiveTechnologyKeepsTheTextExact_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("exact");
+        QTest::addColumn<QString>("clipboard");  // after the steps; null when not looked at
+        QTest::addColumn<int>("undos");          // Undo steps back to the initial text
+        const QString none;
+        const QString breaks = u"1\r2\r\n3\u20294\uFDD05\uFDD1"_qs;
+        QTest::newRow("copyText across a mark and a CRLF")
+            << u"a\u200B\r\nb"_qs << Steps{atCopyText(0, 5)} << u"a\u200B\r\nb"_qs
+            << u"a\u200B\r\nb"_qs << 0;
+        QTest::newRow("cutText of a mark")
+            << u"a\u200Bb"_qs << Steps{atCutText(1, 2)} << u"ab"_qs << u"\u200B"_qs << 1;
+        QTest::newRow("deleteText of a tag character")
+            << u(U"x\U000E0041y") << Steps{atDeleteText(1, 3)} << u"xy"_qs << none << 1;
+        QTest::newRow("insertText of CR, CRLF, U+2029, U+FDD0 and U+FDD1")
+            << u"[]"_qs << Steps{atInsertText(1, breaks)} << "[" + breaks + "]" << none << 1;
+        QTest::newRow("pasteText of CR, CRLF, U+2029, U+FDD0 and U+FDD1")
+            << u"[]"_qs << Steps{clipboardHolds(breaks), atPasteText(1)} << "[" + breaks + "]"
+            << breaks << 1;
+        QTest::newRow("the text read, a letter added, set back")
+            << u(U"a\u200B\r\nb\u2029c\uFDD0\U000E0041")
+            << Steps{atWritesBackWhatItReadWith(u"Z"_qs)}
+            << u(U"a\u200B\r\nb\u2029c\uFDD0\U000E0041Z") << none << 1;
+        QTest::newRow("the text read and set back as it was")
+            << u"a\u200B\rb"_qs << Steps{atWritesBackWhatItReadWith(QString())} << u"a\u200B\rb"_qs
+            << none << 0;
+        QTest::newRow("setTextContents of a new text, one step")
+            << u"old\u200B"_qs << Steps{atSetTextContents(u"new \u2067text"_qs)}
+            << u"new \u2067text"_qs << none << 1;
+        QTest::newRow("replaceText of a mark by the glyph that shows it")
+            << u"a\u200Bb"_qs << Steps{atReplaceText(1, 2, u"\u25A1"_qs)} << u"a\u25A1b"_qs << none
+            << 1;
+        QTest::newRow("the value set whole") << u"old"_qs << Steps{atSetsTheValue(u"x\r\u2028y"_qs)}
+                                             << u"x\r\u2028y"_qs << none << 1;
+        QTest::newRow("selectors inserted after an emoji: the second is a mark")
+            << u"\u2764"_qs << Steps{atInsertText(1, u"\uFE0F\uFE0F"_qs)}
+            << u"\u2764\uFE0F\uFE0F"_qs << none << 1;
+    }
+    void assistiveTechnologyKeepsTheTextExact() {
+        QFETCH(QString, initial);
+        QFETCH(Steps, steps);
+        QFETCH(QString, exact);
+        QFETCH(QString, clipboard);
+        QFETCH(int, undos);
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor, QSize(400, 200)));
+        editor.setExactText(initial.toStdString());
+        for (const Step& step : steps) {
+            step(editor);
+        }
+        QCOMPARE(QString::fromStdString(editor.exactText()), exact);
+        QCOMPARE(shownText(editor), ExactTextEdit::shown(exact));
+        // What assistive technology reads is the exact text, in the editor's positions.
+        QCOMPARE(readable(editor)->characterCount(), int(exact.size()));
+        QCOMPARE(readable(editor)->text(0, readable(editor)->characterCount()), exact);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&editor)->text(QAccessible::Value), exact);
+        if (!clipboard.isNull()) {
+            QCOMPARE(QApplication::clipboard()->text(), clipboard);
+        }
+        for (int i = 0; i < undos; ++i) {
+            editor.undo();
+        }
+        QCOMPARE(QString::fromStdString(editor.exactText()), initial);
+        QVERIFY(!editor.isUndoAvailable());
+    }
+
+    // A screen reader reads the exact text; what a mark stands for is the editor's description
+    // while the caret is on it.
+    void assistiveTechnologyLearnsWhatAMarkStandsFor() {
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor));
+        editor.setExactText("a\u200Bb");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QVERIFY(accessible->state().editable && accessible->state().multiLine);
+        readable(editor)->setCursorPosition(1);
+        QCOMPARE(editor.textCursor().position(), 1);
+        QCOMPARE(accessible->text(QAccessible::Description),
+                 QStringLiteral("U+200B ZERO WIDTH SPACE"));
+        int start = 0;
+        int end = 0;
+        QCOMPARE(readable(editor)->textAtOffset(1, QAccessible::CharBoundary, &start, &end),
+                 u"\u200B"_qs);
+        QCOMPARE(std::pair(start, end), std::pair(1, 2));
+        QCOMPARE(readable(editor)->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+                 u"a\u200Bb"_qs);
+        editor.setReadOnly(true);
+        QVERIFY(accessible->state().readOnly && !accessible->state().editable);
+        writable(editor)->insertText(0, u"x"_qs);
+        QCOMPARE(editor.exactText(), std::string("a\u200Bb"));
     }
 
     // A key pressed with Alt, Ctrl or Meta is a command, whatever text the platform gives it;

@@ -16,7 +16,6 @@ import subprocess
 import sys
 import threading
 import time
-import unicodedata
 
 import pyatspi
 from PIL import ImageGrab
@@ -67,23 +66,6 @@ def long_text(size=60 * 1024):
 
 LONG = long_text()
 assert len(LONG.encode()) == 61440
-
-
-def shown(text):
-    """What the sheet shows for `text`: hidden characters as their marks."""
-    out = []
-    for c in text:
-        if c in "\t\n":
-            out.append(c)
-        elif ord(c) < 0x20:
-            out.append(chr(0x2400 + ord(c)))
-        elif c == "\x7f":
-            out.append("\u2421")
-        elif 0xE0000 <= ord(c) <= 0xE007F or unicodedata.category(c) in ("Cf", "Cc"):
-            out.append("\U000F0000" if ord(c) > 0xFFFF else "\u25a1")
-        else:
-            out.append(c)
-    return "".join(out)
 
 
 def write_site(root):
@@ -171,11 +153,12 @@ ACTION = None  # reads the extension's badge and title, once the browser under t
 
 
 def sheet_with(expected):
-    """Waits for a sheet that shows `expected`, and returns it."""
+    """Waits for a sheet that holds `expected` (assistive technology reads the exact text; the
+    editor's tests check the marks it is shown with), and returns it."""
     def showing_it():
         for app in sheets():
             field = find(app, "text", "Shared text")
-            if field is not None and text_of(field) == shown(expected):
+            if field is not None and text_of(field) == expected:
                 return app
         return None
     try:
@@ -194,8 +177,7 @@ def review(browser, case, expected, act, screenshot=None, focus=False):
     start = act()
     sheet = sheet_with(expected)
     timings.setdefault(browser, []).append((case, time.monotonic() - start))
-    check(True, "%s, %s: the sheet shows the selection, hidden characters as marks"
-          % (browser, case))
+    check(True, "%s, %s: the sheet holds the selection exactly" % (browser, case))
     check(len(sheets()) == 1 and running_sheets() == 1,
           "%s, %s: one action opened one sheet" % (browser, case))
     if focus:
