@@ -45,6 +45,9 @@ rightly. The negatives that belong to something pending (the placeholders of
 on the labels of what is pending count neither way until then. Everything
 pending is listed as "not implemented"; with --require-all it fails --check.
 
+Where the output gives a finding's "line" and "column", they must point at
+its start (1-based, the column counted in code points), or --check fails.
+
 Before scoring, the labels themselves are scored as a perfect detector's
 output: labels that overlap, or a bar no detector could meet, fail the run.
 
@@ -112,7 +115,8 @@ def run_detector(program, path):
         try:
             f = json.loads(line)
             findings.append({"kind": str(f["kind"]), "start": int(f["start"]), "end": int(f["end"]),
-                             "confidence": str(f.get("confidence", ""))})
+                             "confidence": str(f.get("confidence", "")),
+                             "line": f.get("line"), "column": f.get("column")})
         except (ValueError, KeyError, TypeError):
             return [], "unreadable output line: %r" % line[:200]
     return findings, None
@@ -228,7 +232,18 @@ def contract_notes(data, found):
             notes.append("unknown kind %r" % f["kind"])
         if not 0 <= f["start"] < f["end"] <= len(data):
             notes.append("span outside the text or empty")
+        elif f.get("line") is not None and (f["line"], f.get("column")) != line_column(data, f["start"]):
+            notes.append(LINE_COLUMN_NOTE)
     return notes
+
+
+LINE_COLUMN_NOTE = "line and column do not point at the start (1-based, the column in code points)"
+
+
+def line_column(data, offset):
+    """The 1-based line and code-point column of a byte offset."""
+    line_start = data.rfind(b"\n", 0, offset) + 1
+    return data.count(b"\n", 0, offset) + 1, len(data[line_start:offset].decode(errors="replace")) + 1
 
 
 def excerpt(data, start, end, width=50):
@@ -380,7 +395,7 @@ def evaluate(samples, paths, outputs, listed, elapsed, args):
     for sample, data, found, error, matched, whole, unmatched in runs:
         if error:
             errors.append((sample["sample"], error))
-        for n in contract_notes(data, found):
+        for n in set(contract_notes(data, found)):
             notes[n] = notes.get(n, 0) + 1
         labels = sample["findings"]
         for j, lab in enumerate(labels):
@@ -582,6 +597,8 @@ def evaluate(samples, paths, outputs, listed, elapsed, args):
         print("\noutput that breaks the command's contract (samples affected):")
         for n, count in sorted(notes.items()):
             print("  %5d  %s" % (count, n))
+    if LINE_COLUMN_NOTE in notes:
+        failures.append("%d samples with wrong line or column" % notes[LINE_COLUMN_NOTE])
     if errors:
         print("\n%d samples failed to run, e.g. %s: %s" % (len(errors), errors[0][0], errors[0][1]))
         failures.append("%d samples failed to run" % len(errors))
