@@ -22,6 +22,7 @@ import time
 import urllib.request
 
 import pyatspi
+from PIL import ImageGrab
 
 from devtools import DevTools, page_target
 from e2e_support import PENDING, check, find, press, start_desktop, text_of, wait_for
@@ -49,6 +50,17 @@ SELECT = """(function () {
   const box = document.getElementById("text").getBoundingClientRect();
   return [box.left + 40, box.top + 10];
 })()"""
+
+
+_last_image = [None]
+
+
+def image_settled():
+    """Whether the screen shows the same picture as at the last call: drawing has finished."""
+    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).tobytes()
+    settled = image == _last_image[0]
+    _last_image[0] = image
+    return settled
 
 
 def xdo(*args):
@@ -159,6 +171,7 @@ def chromium(url, installed):
         check(entry is not None, "Chromium: the selection's menu offers \"%s\"" % MENU_ENTRY)
         if entry is None:
             return
+        wait_for(image_settled, "the menu to be drawn")  # a click as it opens can miss the entry
         box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         review_through("Chromium", lambda: xdo("mousemove", box.x + box.width // 2,
                                                box.y + box.height // 2, "click", 1))
@@ -168,40 +181,59 @@ def chromium(url, installed):
         browser.wait(timeout=30)
 
 
-def firefox(url, installed):
-    """firefox-esr as the desktop starts it, on a profile made for this user: fresh in the first
-    phase, the same one again after the purge."""
-    os.makedirs(FIREFOX_PROFILE, exist_ok=True)
-    with open(os.path.join(FIREFOX_PROFILE, "user.js"), "w") as f:
+def start_firefox(profile):
+    """firefox-esr as the desktop starts it, on `profile`, driven over Marionette: the browser's
+    process and the session."""
+    os.makedirs(profile, exist_ok=True)
+    with open(os.path.join(profile, "user.js"), "w") as f:
         f.write('user_pref("marionette.port", 0);\n')
-    port_file = os.path.join(FIREFOX_PROFILE, "MarionetteActivePort")
+    port_file = os.path.join(profile, "MarionetteActivePort")
     if os.path.exists(port_file):
         os.remove(port_file)
     browser = subprocess.Popen(
-        ["firefox-esr", "--marionette", "-remote-allow-system-access", "--profile",
-         FIREFOX_PROFILE, "about:blank"], stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(WORK, "firefox-%s.log" % sys.argv[1]), "w"), env=env)
+        ["firefox-esr", "--marionette", "-remote-allow-system-access", "--profile", profile,
+         "about:blank"], stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(WORK, "firefox-%s.log" % sys.argv[1]), "a"), env=env)
     try:
         wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
                  "Firefox's Marionette port", timeout=60)
         fx = Marionette(int(open(port_file).read().strip()))
         fx.call("WebDriver:NewSession", capabilities={})
-        fx.context("chrome")
-        state = fx.script("""
+    except BaseException:
+        browser.terminate()
+        raise
+    return browser, fx
+
+
+def addon_state(fx):
+    """Whether the add-on is there, and if so: active, in the system scope, counted as
+    verified, and the warnings its manifest gave."""
+    fx.context("chrome")
+    try:
+        return fx.script("""
             const {AddonManager} = ChromeUtils.importESModule(
                 "resource://gre/modules/AddonManager.sys.mjs");
             return AddonManager.getAddonByID(arguments[0]).then((addon) => addon && [
                 addon.isActive, addon.scope === AddonManager.SCOPE_SYSTEM,
                 addon.isCorrectlySigned,
                 WebExtensionPolicy.getByID(arguments[0])?.extension.warnings ?? null]);""",
-                          ADDON_ID)
+                         ADDON_ID)
+    finally:
+        fx.context("content")
+
+
+def firefox(url, installed):
+    """firefox-esr on a profile made for this user: fresh in the first phase, the same one
+    again after the purge."""
+    browser, fx = start_firefox(FIREFOX_PROFILE)
+    try:
+        state = addon_state(fx)
         if installed:
             check(state == [True, True, True, []],
                   "Firefox: the add-on runs from the system scope, counted as verified, with no "
                   "warning (%r)" % state)
         else:
             check(state is None, "Firefox: the add-on is gone (%r)" % state)
-        fx.context("content")
         fx.call("WebDriver:SetWindowRect", x=0, y=0, width=900, height=640)
         entry = firefox_menu_entry(fx, url)
         if not installed:
@@ -211,6 +243,7 @@ def firefox(url, installed):
         else:
             check(entry is not None, "Firefox: the selection's menu offers \"%s\"" % MENU_ENTRY)
             if entry is not None:
+                wait_for(image_settled, "the menu to be drawn")
                 left, top, width, height = entry
                 review_through("Firefox", lambda: xdo("mousemove", int(left + width / 2),
                                                       int(top + height / 2), "click", 1))

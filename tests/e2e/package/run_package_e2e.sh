@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as installed on a machine: run_package_e2e.sh PACKAGE_BUILD_DIR
-# Installs the package that scripts/package built there, makes a new ordinary user, and checks
+# Makes a new ordinary user, installs the package that scripts/package built there, and checks
 # with that user's fresh profiles, on a virtual display, that /usr/bin/chromium and firefox-esr
 # run the extension with no step of the user's and hand a selection to the sheet byte for byte;
 # then purges the package and checks that the same profiles start without it. The user and the
@@ -41,14 +41,6 @@ fi
 useradd --create-home --shell /bin/bash "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 
-installed=1
-dpkg -i "$deb" > /dev/null
-echo "installed $(basename "$deb")"
-for link in /usr/share/chromium/extensions/tarven \
-            "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/review@tarven.org"; do
-  [ -f "$link/manifest.json" ] || { echo "the package left no extension at $link"; exit 1; }
-done
-
 cp "$here/package_e2e.py" "$here/../e2e_support.py" "$here/../browser/devtools.py" \
   "$here/../browser/marionette.py" "$build/identity.json" \
   "$source_dir/src/browser/extension/chromium_id.txt" "$build/src/browser/tarven.xpi" "$work/"
@@ -75,6 +67,14 @@ show_logs() {
   done
   return 0
 }
+
+installed=1
+dpkg -i "$deb" > /dev/null
+echo "installed $(basename "$deb")"
+for link in /usr/share/chromium/extensions/tarven \
+            "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/review@tarven.org"; do
+  [ -f "$link/manifest.json" ] || { echo "the package left no extension at $link"; exit 1; }
+done
 
 status=0
 phase installed || status=$?
