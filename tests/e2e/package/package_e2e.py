@@ -2,8 +2,9 @@
 
   package_e2e.py installed   both browsers, started as the desktop starts them, run the
                              extension with no step of the user's and no warning on its card; the
-                             context menu of a selection offers "Review with TARVEN", and its
-                             sheet saves the selection byte for byte
+                             context menu of a selection offers "Review with TARVEN", and it
+                             and Alt+Shift+U each open a sheet that saves the selection byte for
+                             byte
   package_e2e.py purged      with the package purged, the same profiles start without the
                              extension, and the menu no longer offers the entry; then
                              Firefox ESR takes tarven.xpi as the README's steps for a per-user
@@ -78,19 +79,27 @@ def sheet():
     return None
 
 
-def review_through(browser, click_entry):
-    """Clicks the menu's entry; the sheet must show the selection and Save keep it exactly."""
+def review_through(browser, act, how="the entry"):
+    """Performs `act`; the sheet must show the selection and Save keep it exactly."""
     if os.path.exists(PENDING):
         os.remove(PENDING)
-    click_entry()
+    act()
     app = wait_for(sheet, "the sheet with the selection from " + browser, timeout=30)
-    check(True, "%s: the entry opened the sheet with the selection" % browser)
+    check(True, "%s: %s opened the sheet with the selection" % (browser, how))
     press(app, SAVE)
     wait_for(lambda: os.path.exists(PENDING) and sheet() is None, "the sheet to save and close")
     with open(PENDING, encoding="utf-8") as f:
         saved = json.load(f)["text"]
     check(saved.encode() == TEXT.encode(),
           "%s: Save kept the selection byte for byte (%d bytes)" % (browser, len(TEXT.encode())))
+
+
+def press_key(window_class):
+    """Alt+Shift+U on the browser's window, as a person presses it."""
+    windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", window_class],
+                             capture_output=True, text=True).stdout.split()
+    xdo("windowactivate", "--sync", windows[-1])
+    xdo("key", "--clearmodifiers", "alt+shift+u")
 
 
 def chromium_menu_item(name):
@@ -175,6 +184,8 @@ def chromium(url, installed):
         box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         review_through("Chromium", lambda: xdo("mousemove", box.x + box.width // 2,
                                                box.y + box.height // 2, "click", 1))
+        page.evaluate(SELECT)
+        review_through("Chromium", lambda: press_key("chromium"), "Alt+Shift+U")
         page.close()
     finally:
         browser.terminate()
@@ -247,6 +258,8 @@ def firefox(url, installed):
                 left, top, width, height = entry
                 review_through("Firefox", lambda: xdo("mousemove", int(left + width / 2),
                                                       int(top + height / 2), "click", 1))
+                fx.script("return %s;" % SELECT)
+                review_through("Firefox", lambda: press_key("firefox"), "Alt+Shift+U")
         fx.call("WebDriver:DeleteSession")
         fx.close()
     finally:
