@@ -20,7 +20,6 @@
 #include <QToolTip>
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <utility>
 
 #include "core/hidden_characters.h"
@@ -122,57 +121,6 @@ int lineHolding(const QTextLayout* layout, int first, int last, int at) {
         }
     }
     return first;
-}
-
-// Byte offsets into UTF-8 text as UTF-16 positions, for offsets sorted ascending.
-std::vector<int> utf16Positions(std::string_view utf8, const std::vector<std::size_t>& offsets) {
-    std::vector<int> out;
-    out.reserve(offsets.size());
-    std::size_t byte = 0;
-    int units = 0;
-    for (const std::size_t offset : offsets) {
-        while (byte < offset && byte < utf8.size()) {
-            const auto lead = static_cast<unsigned char>(utf8[byte]);
-            // A continuation byte adds nothing; a four-byte sequence's lead adds a surrogate
-            // pair.
-            if ((lead & 0xC0U) != 0x80U) {
-                units += lead >= 0xF0U ? 2 : 1;
-            }
-            ++byte;
-        }
-        out.push_back(units);
-    }
-    return out;
-}
-
-std::vector<ExactTextEdit::Span> toSpans(std::string_view utf8, const std::vector<Finding>& found) {
-    std::vector<std::size_t> offsets;
-    offsets.reserve(2 * found.size());
-    for (const Finding& f : found) {
-        offsets.push_back(std::min(f.start, utf8.size()));
-        offsets.push_back(std::min(f.end, utf8.size()));
-    }
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    const std::vector<int> positions = utf16Positions(utf8, offsets);
-    const auto at = [&](std::size_t offset) {
-        offset = std::min(offset, utf8.size());
-        return positions[std::lower_bound(offsets.begin(), offsets.end(), offset) -
-                         offsets.begin()];
-    };
-    std::vector<ExactTextEdit::Span> spans;
-    spans.reserve(found.size());
-    for (const Finding& f : found) {
-        const int start = at(f.start);
-        const int end = at(f.end);
-        if (start < end && !f.kind.empty()) {
-            spans.push_back({start, end, f.kind, f.confidence});
-        }
-    }
-    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.start, a.end) < std::tie(b.start, b.end);
-    });
-    return spans;
 }
 
 // Printable ASCII, the bulk of most texts, is never hidden: no need to ask for its category.
@@ -577,96 +525,52 @@ void ExactTextEdit::record(int position, const QString& removed, const QString& 
     if (origin == Origin::history) {
         return;
     }
-    const bool couldUndo = !undo_.empty();
-    const bool couldRedo = !redo_.empty();
-    redo_.clear();
-    if (groupDepth_ > 0 && groupOpen_ && !undo_.empty()) {
-        undo_.back().edits.push_back({position, removed, inserted});
-    } else if (!joinTyping(position, removed, inserted, origin)) {
-        groupOpen_ = groupDepth_ > 0;
-        undo_.push_back({{{position, removed, inserted}}, origin == Origin::typing && !groupOpen_});
-    }
+    const bool couldUndo = history_.canUndo();
+    const bool couldRedo = history_.canRedo();
+    history_.record({position, removed, inserted}, origin == Origin::typing
+                                                       ? EditHistory::Kind::typing
+                                                       : EditHistory::Kind::other);
     announceHistory(couldUndo, couldRedo);
 }
 
-// Keystrokes in a row join one step, as a word typed or deleted is taken back at once.
-bool ExactTextEdit::joinTyping(int position, const QString& removed, const QString& inserted,
-                               Origin origin) {
-    if (origin != Origin::typing || groupDepth_ > 0 || undo_.empty() || !undo_.back().typing ||
-        undo_.back().edits.size() != 1) {
-        return false;
-    }
-    Edit& last = undo_.back().edits.front();
-    if (last.removed.isEmpty() && removed.isEmpty() &&
-        last.position + last.inserted.size() == position) {
-        last.inserted += inserted;
-        return true;
-    }
-    if (!last.inserted.isEmpty() || !inserted.isEmpty()) {
-        return false;
-    }
-    if (position + removed.size() == last.position) {  // Backspace
-        last.removed.prepend(removed);
-        last.position = position;
-        return true;
-    }
-    if (position == last.position) {  // Delete
-        last.removed += removed;
-        return true;
-    }
-    return false;
-}
-
 void ExactTextEdit::announceHistory(bool couldUndo, bool couldRedo) {
-    if (couldUndo != !undo_.empty()) {
-        emit undoAvailable(!undo_.empty());
+    if (couldUndo != history_.canUndo()) {
+        emit undoAvailable(history_.canUndo());
     }
-    if (couldRedo != !redo_.empty()) {
-        emit redoAvailable(!redo_.empty());
+    if (couldRedo != history_.canRedo()) {
+        emit redoAvailable(history_.canRedo());
     }
 }
 
 void ExactTextEdit::forgetHistory() {
-    const bool couldUndo = !undo_.empty();
-    const bool couldRedo = !redo_.empty();
-    undo_.clear();
-    redo_.clear();
+    const bool couldUndo = history_.canUndo();
+    const bool couldRedo = history_.canRedo();
+    history_.clear();
     announceHistory(couldUndo, couldRedo);
 }
 
 void ExactTextEdit::undo() {
-    if (undo_.empty()) {
-        return;
-    }
-    const bool couldRedo = !redo_.empty();
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    int caret = 0;
-    for (std::size_t i = step.edits.size(); i-- > 0;) {
-        const Edit& edit = step.edits[i];
-        replace(edit.position, int(edit.inserted.size()), edit.removed, Origin::history);
-        caret = edit.position + int(edit.removed.size());
-    }
-    step.typing = false;
-    redo_.push_back(std::move(step));
-    announceHistory(true, couldRedo);
-    placeCaret(caret);
+    replay(true);
 }
 
 void ExactTextEdit::redo() {
-    if (redo_.empty()) {
+    replay(false);
+}
+
+// Applies the history's last step, backwards or again, through the one path of every edit.
+void ExactTextEdit::replay(bool back) {
+    const bool couldUndo = history_.canUndo();
+    const bool couldRedo = history_.canRedo();
+    const std::vector<EditHistory::Edit> edits = back ? history_.undo() : history_.redo();
+    if (edits.empty()) {
         return;
     }
-    const bool couldUndo = !undo_.empty();
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
     int caret = 0;
-    for (const Edit& edit : step.edits) {
+    for (const EditHistory::Edit& edit : edits) {
         replace(edit.position, int(edit.removed.size()), edit.inserted, Origin::history);
         caret = edit.position + int(edit.inserted.size());
     }
-    undo_.push_back(std::move(step));
-    announceHistory(couldUndo, true);
+    announceHistory(couldUndo, couldRedo);
     placeCaret(caret);
 }
 
@@ -679,33 +583,7 @@ void ExactTextEdit::placeCaret(int position) {
 
 // The findings shown follow an edit at once; the detector's answer corrects them after.
 void ExactTextEdit::followEdit(int position, int removed, int added) {
-    const int delta = added - removed;
-    bool reshaped = false;
-    std::vector<Span> kept;
-    kept.reserve(findings_.size());
-    for (Span span : findings_) {
-        if (span.end <= position) {
-            kept.push_back(span);
-            continue;
-        }
-        if (span.start >= position + removed) {
-            span.start += delta;
-            span.end += delta;
-            kept.push_back(span);
-            continue;
-        }
-        // The edit reaches into the finding: what it replaced wholly is gone.
-        reshaped = true;
-        if (span.start >= position && span.end <= position + removed) {
-            continue;
-        }
-        span.start = span.start < position ? span.start : position + added;
-        span.end = span.end > position + removed ? span.end + delta : position + added;
-        if (span.start < span.end) {
-            kept.push_back(span);
-        }
-    }
-    findings_ = std::move(kept);
+    const bool reshaped = tarven::followEdit(findings_, position, removed, added);
     if (reshaped) {
         viewport()->update();
         emit findingsChanged();
@@ -728,7 +606,7 @@ void ExactTextEdit::scheduleDetection() {
 
 void ExactTextEdit::detect() {
     const std::string utf8 = exact_.toStdString();
-    std::vector<Span> spans = toSpans(utf8, detector_(utf8));
+    std::vector<Span> spans = toUtf16Spans(utf8, detector_(utf8));
     if (spans == findings_) {
         return;
     }
@@ -960,8 +838,7 @@ void ExactTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    ++groupDepth_;
-    groupOpen_ = false;
+    history_.beginGroup();
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     if (cursor.hasSelection()) {
@@ -969,8 +846,7 @@ void ExactTextEdit::inputMethodEvent(QInputMethodEvent* event) {
     }
     replace(start + event->replacementStart(), event->replacementLength(), event->commitString(),
             Origin::other);
-    --groupDepth_;
-    groupOpen_ = false;
+    history_.endGroup();
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     QPlainTextEdit::inputMethodEvent(&composing);
     event->accept();
@@ -986,8 +862,7 @@ void ExactTextEdit::dropEvent(QDropEvent* event) {
     int at = cursorForPosition(event->position().toPoint()).position();
     const bool ownMove = event->dropAction() == Qt::MoveAction &&
                          (event->source() == viewport() || event->source() == this);
-    ++groupDepth_;
-    groupOpen_ = false;
+    history_.beginGroup();
     const QTextCursor selection = textCursor();
     if (ownMove && selection.hasSelection()) {
         const int start = selection.selectionStart();
@@ -999,8 +874,7 @@ void ExactTextEdit::dropEvent(QDropEvent* event) {
     cursor.setPosition(at);
     setTextCursor(cursor);
     replace(at, 0, text, Origin::other);
-    --groupDepth_;
-    groupOpen_ = false;
+    history_.endGroup();
     event->acceptProposedAction();
     // The toolkit ends its own drag state on a drop that brings nothing to insert.
     QMimeData nothing;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/findings.h"
+#include "ui/edit_history.h"
+#include "ui/finding_spans.h"
 
 class QToolButton;
 
@@ -39,14 +41,7 @@ public:
     using Detector = std::function<std::vector<Finding>(std::string_view text)>;
 
     // A finding in the editor's positions (UTF-16 units of the exact text, end exclusive).
-    struct Span {
-        int start = 0;
-        int end = 0;
-        std::string_view kind;
-        Confidence confidence = Confidence::high;
-
-        friend bool operator==(const Span&, const Span&) = default;
-    };
+    using Span = FindingSpan;
 
     explicit ExactTextEdit(QWidget* parent = nullptr, Detector detector = findFindings);
     ExactTextEdit(const ExactTextEdit&) = delete;
@@ -74,12 +69,8 @@ public:
     // What the mark or the finding at `position` stands for, one line each; empty for neither.
     [[nodiscard]] QStringList descriptionsAt(int position) const;
 
-    // Takes back or redoes the last edit of the exact text. Hides QPlainTextEdit's, which
-    // would replay marks into the text.
-    void undo();
-    void redo();
-    [[nodiscard]] bool isUndoAvailable() const { return !undo_.empty(); }
-    [[nodiscard]] bool isRedoAvailable() const { return !redo_.empty(); }
+    [[nodiscard]] bool isUndoAvailable() const { return history_.canUndo(); }
+    [[nodiscard]] bool isRedoAvailable() const { return history_.canRedo(); }
 
     // Replaces the finding at `index` by "[redacted: <kind>]", as one undoable edit.
     void redact(std::size_t index);
@@ -88,6 +79,14 @@ public:
     // Selects the next (or previous) finding after the start of the selection, wrapping
     // around, and tells assistive technology what it is; false when there is none.
     bool moveToFinding(bool forward);
+
+public slots:
+    // Takes back or redoes the last edit of the exact text. They hide QPlainTextEdit's, and
+    // are slots so that a call by name reaches them too; the document keeps no history of its
+    // own, so a call through the base class changes nothing rather than replaying marks into
+    // the text.
+    void undo();
+    void redo();
 
 signals:
     // The user changed the exact text: by typing, pasting, dropping, deleting, Undo, Redo,
@@ -108,23 +107,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    // One replacement in the exact text; a step of the undo history holds one or more.
-    struct Edit {
-        int position = 0;
-        QString removed;
-        QString inserted;
-    };
-    struct Step {
-        std::vector<Edit> edits;
-        bool typing = false;  // typed or deleted key by key: the next keystroke may join it
-    };
     enum class Origin { typing, other, history };
 
     void replace(int position, int removed, const QString& inserted, Origin origin);
     void replaceSelection(const QString& inserted, Origin origin);
     void observe(int position, int removed, int added);
     void record(int position, const QString& removed, const QString& inserted, Origin origin);
-    bool joinTyping(int position, const QString& removed, const QString& inserted, Origin origin);
+    void replay(bool back);
     void announceHistory(bool couldUndo, bool couldRedo);
     void forgetHistory();
     void placeCaret(int position);
@@ -144,13 +133,10 @@ private:
     [[nodiscard]] int markLength(int position) const;
 
     QString exact_;
-    int hidden_ = 0;          // how many of its characters are marks: none, nothing to shade
-    bool applying_ = false;   // the editor itself writes the document: nothing to observe
-    int keyDepth_ = 0;        // inside a keystroke that types or deletes one character
-    int groupDepth_ = 0;      // edits join one step of the history
-    bool groupOpen_ = false;  // the open group already has its step
-    std::vector<Step> undo_;
-    std::vector<Step> redo_;
+    int hidden_ = 0;         // how many of its characters are marks: none, nothing to shade
+    bool applying_ = false;  // the editor itself writes the document: nothing to observe
+    int keyDepth_ = 0;       // inside a keystroke that types or deletes one character
+    EditHistory history_;
 
     Detector detector_;
     std::vector<Span> findings_;

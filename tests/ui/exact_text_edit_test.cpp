@@ -665,6 +665,42 @@ private slots:
         menu->close();
     }
 
+    // Every way to Undo either takes back the edit of the exact text or changes nothing: none
+    // replays the document's marks into the text.
+    void everyWayToUndoKeepsTheTextExact_data() {
+        QTest::addColumn<Steps>("undoing");
+        QTest::addColumn<bool>("takesBack");
+        QTest::newRow("Ctrl+Z") << Steps{undo()} << true;
+        QTest::newRow("the menu's Undo") << Steps{[](ExactTextEdit& editor) {
+            QMenu* menu = openMenu(editor, editor.cursorRect().center());
+            menu->findChild<QAction*>(QStringLiteral("edit-undo"))->trigger();
+            menu->close();
+        }} << true;
+        QTest::newRow("a call by name")
+            << Steps{[](ExactTextEdit& editor) { QMetaObject::invokeMethod(&editor, "undo"); }}
+            << true;
+        QTest::newRow("a call through the base class")
+            << Steps{[](ExactTextEdit& editor) { static_cast<QPlainTextEdit&>(editor).undo(); }}
+            << false;
+        QTest::newRow("the document's own")
+            << Steps{[](ExactTextEdit& editor) { editor.document()->undo(); }} << false;
+    }
+    void everyWayToUndoKeepsTheTextExact() {
+        QFETCH(Steps, undoing);
+        QFETCH(bool, takesBack);
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor));
+        editor.setExactText("a\u200Bb\u202Ec");
+        editor.setTextCursor(cursorAt(editor, 1));
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        for (const Step& step : undoing) {
+            step(editor);
+        }
+        const QString exact = takesBack ? u"a\u200Bb\u202Ec"_qs : u"ab\u202Ec"_qs;
+        QCOMPARE(QString::fromStdString(editor.exactText()), exact);
+        QCOMPARE(shownText(editor), ExactTextEdit::shown(exact));
+    }
+
     void aRightToLeftOverrideReordersNothingOnScreen() {
         ExactTextEdit editor;
         QVERIFY(exposed(editor, QSize(400, 200)));
