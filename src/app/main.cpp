@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
     const tarven::ProgramInfo info{
         "tarven", tarven::config::version,
         tarven::app_texts::help(tarven::config::appGroup, tarven::config::desktopFileName)};
-    if (const auto status = tarven::startProgram({argv, std::size_t(argc)}, info, {}, false)) {
-        return *status;
+    if (const auto line =
+            tarven::startProgram({argv, std::size_t(argc)}, info, {}, tarven::Operands::none);
+        line.status) {
+        return *line.status;
     }
     QApplication application(argc, argv);
     tarven::limitPaintThreads();

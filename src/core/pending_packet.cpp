@@ -1,5 +1,6 @@
 #include "core/pending_packet.h"
 
+#include "core/json_string.h"
 #include "core/pending_packet_reader.h"
 
 #include <array>
@@ -10,47 +11,6 @@
 
 namespace tarven {
 namespace {
-
-void appendEscaped(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20U && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text, plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out.push_back(hex[c >> 4U]);
-                out.push_back(hex[c & 0x0FU]);
-        }
-    }
-    out.append(text, plainFrom, text.size() - plainFrom);
-}
 
 [[noreturn]] void fail(const char* sentence) {
     throw JsonError(sentence);
@@ -73,7 +33,7 @@ std::string encode(const PendingPacket& packet) {
     out += R"({"id":")";
     out += packet.id.toString();
     out += R"(","text":")";
-    appendEscaped(out, packet.text);
+    json::appendString(out, packet.text);
     out += R"(","createdAt":)";
     // The shortest form that reads back as the same double. Huge whole numbers are written
     // with an exponent: as bare integers they would exceed what a JSON reader takes as one.

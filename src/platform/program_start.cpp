@@ -56,17 +56,18 @@ std::string noDisplay(std::string_view program) {
            "or under xvfb-run.";
 }
 
-std::optional<int> startProgram(std::span<char* const> argv, const ProgramInfo& info,
-                                std::span<const std::string_view> options, bool arguments) {
+CommandLine startProgram(std::span<char* const> argv, const ProgramInfo& info,
+                         std::span<const std::string_view> options, Operands operands) {
     openStandardStreams();
-    if (const auto status = readCommandLine(argv, info, options, arguments)) {
-        return status;
+    CommandLine line = readCommandLine(argv, info, options, operands);
+    if (line.status) {
+        return line;
     }
     programName() = std::string(info.name);
     const QtMessageHandler previous = qInstallMessageHandler(handleToolkitMessage);
     toolkitHandler = debugging() ? previous : nullptr;
     preferNativeWayland();
-    return std::nullopt;
+    return line;
 }
 
 }  // namespace tarven

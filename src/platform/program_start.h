@@ -1,11 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "core/command_line.h"
 
 namespace tarven {
 
@@ -14,10 +13,10 @@ namespace tarven {
 // standard error only when TARVEN_DEBUG=1, and the program runs natively on Wayland when the
 // session has a Wayland display and no platform was asked for. When the toolkit then finds no
 // display to open, the program says so in one line (noDisplay) and ends with status 1 instead
-// of aborting. Returns the status to end with when the command line was answered, or nothing
-// when the program goes on.
-std::optional<int> startProgram(std::span<char* const> argv, const ProgramInfo& info,
-                                std::span<const std::string_view> options, bool arguments);
+// of aborting. Returns what the command line asks for; when it carries a status, the command
+// line was answered and the program ends with it.
+CommandLine startProgram(std::span<char* const> argv, const ProgramInfo& info,
+                         std::span<const std::string_view> options, Operands operands);
 
 // The line `program` writes to standard error when there is no display for its window.
 std::string noDisplay(std::string_view program);

@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     const ProgramInfo info{"tarven-share", config::version, share_texts::help(config::appGroup)};
     constexpr std::string_view options[] = {"--selection", "--list-findings"};
     const std::span<char* const> arguments{argv, std::size_t(argc)};
-    if (const auto status = startProgram(arguments, info, options, true)) {
-        return *status;
+    if (const auto line = startProgram(arguments, info, options, Operands::any); line.status) {
+        return *line.status;
     }
     // Decided before the toolkit starts: listing needs no display.
     if (const auto listing = findingsListing(arguments)) {
