@@ -208,6 +208,24 @@ xdo("key", "--clearmodifiers", "shift+Tab")
 wait_for(lambda: focused(screen) is not None and focused(screen).name == "Text under review",
          "Shift+Tab to move the focus back")
 
+# 2a'. A shortcut pressed or held in the editor types nothing; AltGr on a German keyboard still
+# types. A plain "x" after each marks when the keys before it have all arrived.
+editor.queryText().setCaretOffset(len(MARKER))
+xdo("key", "--clearmodifiers", "--repeat", "5", "--delay", "30", "alt+shift+u")
+xdo("key", "--clearmodifiers", "meta+u", "x")
+wait_for(lambda: text_of(editor).endswith("x"), "the x typed after the shortcuts")
+check(text_of(editor) == MARKER + "x", "Alt+Shift+U held and Meta+U type nothing: %r"
+      % text_of(editor)[len(MARKER):])
+subprocess.run(["setxkbmap", "de"], check=True)
+try:
+    xdo("key", "ISO_Level3_Shift+q", "x")
+    wait_for(lambda: text_of(editor).endswith("xx") or text_of(editor).endswith("@x"),
+             "the keys typed with AltGr")
+finally:
+    subprocess.run(["setxkbmap", "us"], check=True)
+check(text_of(editor) == MARKER + "x@x", "AltGr+Q on a German keyboard types @: %r"
+      % text_of(editor)[len(MARKER):])
+
 # 2b. The reviewer edits the text; minimising and restoring keeps the edit.
 editor.queryEditableText().setTextContents(EDITED)
 wait_for(lambda: text_of(editor) == EDITED, "the edit")
