@@ -1,5 +1,7 @@
-// A keystroke in the review editor beside the same keystroke in a bare QPlainTextEdit that holds
-// the same text: the hidden characters' marks and the findings' underlines must stay cheap.
+// A keystroke, and Page Down, in the review editor beside the same in a bare QPlainTextEdit that
+// holds the same text: the hidden characters' marks and the findings' lines must stay cheap, also
+// in one long line wrapped a thousand times. The review editor's view is shorter by the strip of
+// its count of findings.
 // Each case X/shape has its floor X_floor/shape; bench/ratios.py prints the ratios:
 //   build/bench/editor_bench --benchmark_repetitions=12
 //     --benchmark_enable_random_interleaving=true --benchmark_format=json | bench/ratios.py
