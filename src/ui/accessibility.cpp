@@ -154,6 +154,9 @@ public:
     [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
                                            int* startOffset, int* endOffset) const override {
         const auto at = boundaries(offset, type);
+        if (at.first <= 0) {
+            return textOf({0, 0}, startOffset, endOffset);  // nothing before the first
+        }
         return textOf(boundaries(at.first - 1, type), startOffset, endOffset);
     }
     [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType type,

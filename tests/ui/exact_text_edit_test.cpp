@@ -581,6 +581,13 @@ private slots:
         QCOMPARE(std::pair(start, end), std::pair(1, 2));
         QCOMPARE(readable(editor)->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
                  u"a\u200Bb"_qs);
+        QCOMPARE(readable(editor)->textBeforeOffset(2, QAccessible::CharBoundary, &start, &end),
+                 u"\u200B"_qs);
+        QCOMPARE(readable(editor)->textAfterOffset(0, QAccessible::CharBoundary, &start, &end),
+                 u"\u200B"_qs);
+        QCOMPARE(readable(editor)->textBeforeOffset(0, QAccessible::CharBoundary, &start, &end),
+                 QString());
+        QCOMPARE(std::pair(start, end), std::pair(0, 0));
         editor.setReadOnly(true);
         QVERIFY(accessible->state().readOnly && !accessible->state().editable);
         writable(editor)->insertText(0, u"x"_qs);
