@@ -1,5 +1,6 @@
 #include "ui/finding_lines.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainterPath>
@@ -56,9 +57,18 @@ Ink inkOf(FontInk& cache, quint32 glyph) {
     return ink;
 }
 
+std::vector<FontInk>& inkCaches() {
+    // Shared by every editor of the program, which draws on one thread. Its fonts are let go
+    // with the application's, before the font engines go.
+    static std::vector<FontInk> caches = [] {
+        qAddPostRoutine([] { inkCaches().clear(); });
+        return std::vector<FontInk>();
+    }();
+    return caches;
+}
+
 FontInk& inkCache(const QRawFont& font, int top, int bottom) {
-    // Shared by every editor of the program, which draws on one thread.
-    static std::vector<FontInk> caches;
+    std::vector<FontInk>& caches = inkCaches();
     for (FontInk& cache : caches) {
         if (cache.top == top && cache.bottom == bottom && cache.font == font) {
             return cache;
