@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string text;
     try {
-        text = decodeText(body);
+        text = decodeRequest(body).text;
     } catch (const MessageError&) {
         return 0;
     }
-    if (decodeText(jsonOf(text)) != text) {
+    if (decodeRequest(jsonOf(text)).text != text) {
         std::abort();
     }
     return 0;

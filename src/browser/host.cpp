@@ -60,6 +60,19 @@ int answerCommandLine(std::span<char* const> argv) {
     return -1;
 }
 
+// The option that makes the sheet take its text from `source`; none for the message's own.
+const char* sheetOption(Source source) {
+    switch (source) {
+        case Source::desktop:
+            return "--selection";
+        case Source::unreadable:
+            return "--unreadable-selection";
+        case Source::text:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int runHost(std::span<char* const> argv, const char* shareProgram) {
@@ -81,7 +94,9 @@ int runHost(std::span<char* const> argv, const char* shareProgram) {
             discardBody(input, refusal.length);
             throw;
         }
-        startDetached(locateProgram(shareProgram).c_str(), decodeText(message));
+        const Request request = decodeRequest(message);
+        startDetached(locateProgram(shareProgram).c_str(), sheetOption(request.source),
+                      request.text);
     } catch (const std::exception& refusal) {
         writeReply(errorReply(refusal.what()));
         return 1;

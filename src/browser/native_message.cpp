@@ -94,7 +94,7 @@ void discardBody(const ReadSome& read, std::uint32_t length) {
     }
 }
 
-std::string decodeText(std::string_view message) {
+Request decodeRequest(std::string_view message) {
     // simdjson refuses malformed UTF-8, lone surrogate escapes, raw control characters and
     // anything after the document.
     const simdjson::padded_string padded(message);
@@ -104,11 +104,20 @@ std::string decodeText(std::string_view message) {
         throw MessageError(browser_texts::notText);
     }
     const auto member = *object.begin();
-    std::string_view text;
-    if (member.key != "text" || member.value.get_string().get(text) != simdjson::SUCCESS) {
+    std::string_view value;
+    if (member.value.get_string().get(value) != simdjson::SUCCESS) {
         throw MessageError(browser_texts::notText);
     }
-    return std::string(text);
+    if (member.key == "text") {
+        return {Source::text, std::string(value)};
+    }
+    if (member.key == "selection" && value == "desktop") {
+        return {Source::desktop, {}};
+    }
+    if (member.key == "selection" && value == "unreadable") {
+        return {Source::unreadable, {}};
+    }
+    throw MessageError(browser_texts::notText);
 }
 
 std::string okReply() {

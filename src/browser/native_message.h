@@ -46,11 +46,24 @@ std::string readMessage(const ReadSome& read);
 // still writing a refused message reads no reply until its write is done.
 void discardBody(const ReadSome& read, std::uint32_t length);
 
-// Returns the text of a message that is exactly {"text": string}, unescaped, with whatever it
-// holds (NUL, any length): judging the text is the sheet's work. Throws MessageError for
-// anything else: malformed JSON or UTF-8, a lone surrogate escape, another member, a text that
-// is not a string, or bytes after the object.
-std::string decodeText(std::string_view message);
+// Where the sheet takes the text that the user asked to review.
+enum class Source {
+    text,        // the message's own text
+    desktop,     // the desktop's selection, where the browser let no extension read the page
+    unreadable,  // nowhere: the browser keeps the selection from extensions and the desktop
+};
+
+// What one message asks for: `text` is set only with Source::text.
+struct Request {
+    Source source = Source::text;
+    std::string text;
+};
+
+// Decodes a message that is exactly {"text": string}, {"selection": "desktop"} or
+// {"selection": "unreadable"}. The text is unescaped with whatever it holds (NUL, any
+// length): judging it is the sheet's work. Throws MessageError for anything else: malformed
+// JSON or UTF-8, a lone surrogate escape, another member or value, or bytes after the object.
+Request decodeRequest(std::string_view message);
 
 // The framed reply that the review sheet started.
 std::string okReply();

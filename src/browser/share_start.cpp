@@ -64,7 +64,8 @@ void resetInheritance() {
 }
 
 // The sheet's side of the second fork: never returns.
-[[noreturn]] void execSheet(const char* program, const Pipe& input, const Pipe& status) {
+[[noreturn]] void execSheet(const char* program, const char* option, const Pipe& input,
+                            const Pipe& status) {
     if (::dup2(input.read, STDIN_FILENO) < 0) {
         reportAndExit(status.write, errno);
     }
@@ -72,15 +73,15 @@ void resetInheritance() {
     if (::chdir("/") != 0) {
         reportAndExit(status.write, errno);
     }
-    char* const argv[] = {const_cast<char*>(program), nullptr};
+    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(option), nullptr};
     ::execv(program, argv);
     reportAndExit(status.write, errno);
 }
 
 // The first child: leaves the browser's session, starts the sheet, hands it the text and ends.
 // The sheet's parent is gone by then, so no one waits for the sheet but the system.
-[[noreturn]] void runWriter(const char* program, std::string_view text, const Pipe& input,
-                            const Pipe& status) {
+[[noreturn]] void runWriter(const char* program, const char* option, std::string_view text,
+                            const Pipe& input, const Pipe& status) {
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0 || ::setsid() < 0 || ::dup2(null, STDIN_FILENO) < 0 ||
         ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0) {
@@ -91,7 +92,7 @@ void resetInheritance() {
         reportAndExit(status.write, errno);
     }
     if (sheet == 0) {
-        execSheet(program, input, status);
+        execSheet(program, option, input, status);
     }
     ::close(status.write);
     ::close(input.read);
@@ -118,7 +119,7 @@ std::string locateProgram(const char* program) {
     return (host.parent_path() / path).lexically_normal().string();
 }
 
-void startDetached(const char* program, std::string_view text) {
+void startDetached(const char* program, const char* option, std::string_view text) {
     text = text.substr(0, std::min(text.size(), shareReadBytes));
     const Pipe input = makePipe(program);
     Pipe status;
@@ -132,7 +133,7 @@ void startDetached(const char* program, std::string_view text) {
     const pid_t writer = ::fork();
     const int forkError = errno;
     if (writer == 0) {
-        runWriter(program, text, input, status);
+        runWriter(program, option, text, input, status);
     }
     ::close(input.read);
     ::close(input.write);

@@ -24,10 +24,11 @@ public:
 std::string locateProgram(const char* program);
 
 // Starts `program` (an absolute path, never looked up) detached from the caller: in a session
-// of its own, from the root folder, with the first shareReadBytes of `text` on its standard
-// input and the null device as its other streams, so that the browser ending the host ends
-// nothing of it. Returns once the program's image has replaced the child; throws StartError
-// when it could not. Never waits for the text to be read: a detached writer hands it over.
-void startDetached(const char* program, std::string_view text);
+// of its own, from the root folder, with `option` as its one argument unless it is null, the
+// first shareReadBytes of `text` on its standard input and the null device as its other
+// streams, so that the browser ending the host ends nothing of it. Returns once the program's
+// image has replaced the child; throws StartError when it could not. Never waits for the text
+// to be read: a detached writer hands it over.
+void startDetached(const char* program, const char* option, std::string_view text);
 
 }  // namespace tarven::browser

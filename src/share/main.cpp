@@ -43,7 +43,8 @@ std::optional<bool> findingsListing(std::span<char* const> arguments) {
 int main(int argc, char** argv) {
     using namespace tarven;
     const ProgramInfo info{"tarven-share", config::version, share_texts::help(config::appGroup)};
-    constexpr std::string_view options[] = {"--selection", "--list-findings"};
+    constexpr std::string_view options[] = {"--selection", "--unreadable-selection",
+                                            "--list-findings"};
     const std::span<char* const> arguments{argv, std::size_t(argc)};
     if (const auto line = startProgram(arguments, info, options, Operands::any); line.status) {
         return *line.status;

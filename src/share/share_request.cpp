@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include <unistd.h>
@@ -58,6 +59,15 @@ private:
     QString path_;
 };
 
+// What the browser would not hand over: the reason, in place of a text.
+class WithheldProvider final : public PlainTextProvider {
+public:
+    void loadItemForTypeIdentifier(std::string_view /*type*/, Completion completion) override {
+        completion(std::nullopt,
+                   std::make_exception_ptr(std::runtime_error(share_texts::browserWithheld)));
+    }
+};
+
 }  // namespace
 
 ReadBound standardInputBound() {
@@ -74,10 +84,13 @@ std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBo
 
 std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments) {
     const QString selection = QStringLiteral("--selection");
+    const QString withheld = QStringLiteral("--unreadable-selection");
     std::vector<std::shared_ptr<ItemProvider>> attachments;
     if (arguments == QStringList{selection}) {
         attachments.push_back(ExtensionHost::selectionProvider(shareInputLimit, selectionBound()));
-    } else if (arguments.contains(selection)) {
+    } else if (arguments == QStringList{withheld}) {
+        attachments.push_back(std::make_shared<WithheldProvider>());
+    } else if (arguments.contains(selection) || arguments.contains(withheld)) {
         return std::nullopt;
     } else if (!arguments.isEmpty()) {
         for (const QString& path : arguments) {

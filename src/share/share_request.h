@@ -30,8 +30,9 @@ std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBo
 // The request's items for the arguments left after the options were read:
 //   (none)       text piped on standard input: one plain-text attachment, loaded as data
 //   --selection  the desktop's current text selection, as a string
+//   --unreadable-selection  an attachment that fails with the reason the browser withheld it
 //   FILE...      each file an attachment that loads as a file URL
-// No items when nothing was piped; nullopt when the arguments mix --selection with files.
+// No items when nothing was piped; nullopt when the arguments mix either option with others.
 std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments);
 
 }  // namespace tarven

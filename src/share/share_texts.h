@@ -25,6 +25,10 @@ inline constexpr char unreadablePrefix[] = "The selected text could not be read:
 inline constexpr char inputOverdue[] = "Standard input did not end within 10 seconds.";
 inline constexpr char selectionOverdue[] =
     "The program holding the selection did not hand it over within 2 seconds.";
+// Why, when the browser keeps the selection from its extension and from the desktop.
+inline constexpr char browserWithheld[] =
+    "The browser lets no extension read this selection (in its PDF viewer, on its own pages or "
+    "in a frame of another site). Copy the text and paste it into TARVEN instead.";
 inline constexpr char refused[] =
     "Only nonempty UTF-8 plain text up to 64 KiB is accepted. Files, URLs and other attachments "
     "are not read.";
@@ -35,7 +39,8 @@ inline constexpr char unknownError[] = "An unknown error occurred.";
 inline constexpr char cancelled[] = "Cancelled by the user";
 
 // Arguments that mix --selection, --list-findings and files.
-inline constexpr char usage[] = "Usage: tarven-share [--selection | --list-findings | FILE...]";
+inline constexpr char usage[] =
+    "Usage: tarven-share [--selection | --unreadable-selection | --list-findings | FILE...]";
 
 // The --help text, for a build whose app group is `appGroup`.
 inline std::string help(std::string_view appGroup) {
@@ -65,6 +70,10 @@ inline std::string help(std::string_view appGroup) {
            "\n"
            "Options:\n"
            "      --selection      review the desktop's current text selection instead\n"
+           "      --unreadable-selection\n"
+           "                       open the sheet with the reason the browser's selection\n"
+           "                       could not be read: the browser's helper passes it where\n"
+           "                       the browser lets no extension read the selection\n"
            "      --list-findings  list the findings in the piped text instead of reviewing it\n"
            "      --help           display this help and exit\n"
            "      --version        output version information and exit\n"

@@ -263,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                     framed(R"({"text":"\ud83d"})"),
                     refusal("The browser's message is not a JSON object holding one text "
                             "string.")},
+        RefusedCase{"unknown_source",
+                    HOST_WITH_STAND_IN,
+                    {origin},
+                    framed(R"({"selection":"--help"})"),
+                    refusal("The browser's message is not a JSON object holding one text "
+                            "string.")},
         RefusedCase{"wrong_chromium_caller",
                     HOST_WITH_STAND_IN,
                     {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"},
@@ -305,9 +311,9 @@ TEST_P(DeliveredTextTest, TheSheetReceivesTheExactBytesAndNothingElse) {
     const std::size_t newline = got.find('\n');
     ASSERT_NE(newline, std::string::npos);
     const std::string facts = got.substr(0, newline);
-    EXPECT_TRUE(facts.starts_with("arguments=0 session=")) << facts;
+    EXPECT_TRUE(facts.starts_with("arguments= session=")) << facts;
     EXPECT_TRUE(facts.ends_with(" stdout-null=1 sigpipe=default")) << facts;
-    EXPECT_FALSE(facts.starts_with("arguments=0 session=" + std::to_string(::getsid(0)) + " "))
+    EXPECT_FALSE(facts.starts_with("arguments= session=" + std::to_string(::getsid(0)) + " "))
         << "the sheet shares the browser's session";
     const std::string bytes = got.substr(newline + 1);
     EXPECT_EQ(bytes.size(), text.size());
@@ -333,6 +339,41 @@ INSTANTIATE_TEST_SUITE_P(
                     DeliveredCase{"sixty_KiB_with_line_breaks", sixtyKiB()},
                     DeliveredCase{"the_longest", std::string(65536, 'y')}),
     [](const testing::TestParamInfo<DeliveredCase>& param) { return param.param.name; });
+
+struct SourceCase {
+    const char* name;
+    std::string message;
+    std::string arguments;  // as the sheet receives them, joined by commas
+};
+
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
+void PrintTo(const SourceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SelectionSourceTest : public HostProcessTest,
+                            public testing::WithParamInterface<SourceCase> {};
+
+// Where the browser lets no extension read the page, the sheet reads the desktop's selection
+// or says why there is nothing to read; either way no text comes with the message.
+TEST_P(SelectionSourceTest, TheSheetIsToldWhereToLookAndGetsNoText) {
+    const auto& c = GetParam();
+    const int record = fifo("record");
+    const Outcome outcome = run(HOST_WITH_STAND_IN, {origin}, framed(c.message));
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.reply, R"({"ok":true})");
+    EXPECT_EQ(outcome.status, 0);
+    const std::string got = recorded(record);
+    EXPECT_TRUE(got.starts_with("arguments=" + c.arguments + " session=")) << got;
+    EXPECT_TRUE(got.ends_with(" stdout-null=1 sigpipe=default\n")) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SelectionSourceTest,
+    testing::Values(SourceCase{"desktop_selection", R"({"selection":"desktop"})", "--selection"},
+                    SourceCase{"unreadable", R"({"selection":"unreadable"})",
+                               "--unreadable-selection"}),
+    [](const testing::TestParamInfo<SourceCase>& param) { return param.param.name; });
 
 TEST_F(HostProcessTest, FirefoxCallsLikeChromium) {
     const int record = fifo("record");

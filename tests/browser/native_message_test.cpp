@@ -107,9 +107,11 @@ class DecodeTextTest : public testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeTextTest, GivesTheExactTextOrRefuses) {
     const auto& c = GetParam();
     if (c.refused) {
-        EXPECT_EQ(refusalOf([&] { decodeText(c.message); }), browser_texts::notText);
+        EXPECT_EQ(refusalOf([&] { decodeRequest(c.message); }), browser_texts::notText);
     } else {
-        EXPECT_EQ(decodeText(c.message), c.text);
+        const Request request = decodeRequest(c.message);
+        EXPECT_EQ(request.source, Source::text);
+        EXPECT_EQ(request.text, c.text);
     }
 }
 
@@ -142,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"bare string", R"("a")", "", true},
         DecodeCase{"trailing data", R"({"text":"a"}x)", "", true},
         DecodeCase{"second document", R"({"text":"a"}{"text":"b"})", "", true},
-        DecodeCase{"unterminated", R"({"text":"a)", "", true}, DecodeCase{"nothing", "", "", true}),
+        DecodeCase{"unterminated", R"({"text":"a)", "", true}, DecodeCase{"nothing", "", "", true},
+        DecodeCase{"unknown source", R"({"selection":"clipboard"})", "", true},
+        DecodeCase{"source not a string", R"({"selection":true})", "", true},
+        DecodeCase{"source with a text", R"({"selection":"desktop","text":"a"})", "", true}),
     [](const testing::TestParamInfo<DecodeCase>& param) {
         std::string name = param.param.name;
         for (char& c : name) {
@@ -158,7 +163,14 @@ TEST(DecodeTextTest, TheLongestTextEscapedAtWorstFitsTheBound) {
     }
     message += "\"}";
     EXPECT_EQ(message.size(), maxMessageBytes);
-    EXPECT_EQ(decodeText(message), std::string(PacketPolicy::maxBytes, '\x01'));
+    EXPECT_EQ(decodeRequest(message).text, std::string(PacketPolicy::maxBytes, '\x01'));
+}
+
+TEST(DecodeRequestTest, TheSelectionSourcesCarryNoText) {
+    const Request desktop = decodeRequest(R"({"selection":"desktop"})");
+    EXPECT_EQ(desktop.source, Source::desktop);
+    EXPECT_EQ(desktop.text, "");
+    EXPECT_EQ(decodeRequest(R"( {"selection" : "unreadable"} )").source, Source::unreadable);
 }
 
 TEST(ReplyTest, RepliesAreFramedJsonWithTheSentenceEscaped) {

@@ -1,5 +1,5 @@
 // Stands in for tarven-share when the host is tested: it reads its standard input to the end and
-// writes what it learned into the FIFO named by TARVEN_STAND_IN_RECORD: its argument count, its
+// writes what it learned into the FIFO named by TARVEN_STAND_IN_RECORD: its arguments, its
 // session, whether its standard output is the null device and whether a broken pipe would end it,
 // then the bytes it read. With
 // TARVEN_STAND_IN_GATE set it first waits for one byte on that FIFO, so a test can hold it back
@@ -32,7 +32,7 @@ bool sigpipeEndsIt() {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     if (const char* gate = std::getenv("TARVEN_STAND_IN_GATE")) {
         const int fd = ::open(gate, O_RDONLY);
         char byte = 0;
@@ -49,8 +49,12 @@ int main(int argc, char**) {
         }
         input.append(buffer, static_cast<std::size_t>(got));
     }
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments += (i > 1 ? "," : "") + std::string(argv[i]);
+    }
     const std::string record =
-        "arguments=" + std::to_string(argc - 1) + " session=" + std::to_string(::getsid(0)) +
+        "arguments=" + arguments + " session=" + std::to_string(::getsid(0)) +
         " stdout-null=" + (sameFile(STDOUT_FILENO, "/dev/null") ? "1" : "0") +
         " sigpipe=" + (sigpipeEndsIt() ? "default" : "other") + "\n" + input;
     const char* path = std::getenv("TARVEN_STAND_IN_RECORD");

@@ -33,9 +33,11 @@ expect "the browser host alone" 2 "^$" "Usage: tarven-browser-host ORIGIN | MANI
 expect "tarven with an argument" 2 "^$" "tarven: unexpected argument 'file.txt'
 Try 'tarven --help' for more information." "$tarven" file.txt
 expect "--help wins over what follows" 0 "^Usage: tarven-share" "" "$share" --help --bogus
-usage="Usage: tarven-share [--selection | --list-findings | FILE...]"
+usage="Usage: tarven-share [--selection | --unreadable-selection | --list-findings | FILE...]"
 expect "--selection with a file" 2 "^$" "$usage" \
   env QT_QPA_PLATFORM=offscreen "$share" --selection notes.txt
+expect "--unreadable-selection with --selection" 2 "^$" "$usage" \
+  env QT_QPA_PLATFORM=offscreen "$share" --unreadable-selection --selection
 
 # --list-findings reads standard input as the sheet does, with no display and no window; what
 # the sheet would refuse, it refuses in the sheet's words.

@@ -130,5 +130,38 @@ TEST(ShareRequestTest, TheBoundsAreTenSecondsForStandardInputAndTwoForASelection
               "The program holding the selection did not hand it over within 2 seconds.");
 }
 
+// The browser's helper asks for this where the browser withholds the selection: the sheet
+// opens with the reason and nothing to save.
+TEST(ShareRequestTest, AWithheldSelectionLoadsAsItsReason) {
+    const auto items = shareRequestItems({QStringLiteral("--unreadable-selection")});
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1U);
+    const auto* item = dynamic_cast<const ExtensionItem*>(items->front().get());
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->attachments);
+    ASSERT_EQ(item->attachments->size(), 1U);
+    const auto& provider = item->attachments->front();
+    EXPECT_TRUE(provider->hasItemConformingToTypeIdentifier("public.plain-text"));
+    Loaded loaded;
+    provider->loadItemForTypeIdentifier(
+        "public.plain-text", [&](std::optional<Item> got, std::exception_ptr error) {
+            loaded = {std::move(got), std::move(error), std::this_thread::get_id()};
+        });
+    EXPECT_FALSE(loaded.item);
+    ASSERT_TRUE(loaded.error);
+    EXPECT_EQ(message(loaded.error),
+              "The browser lets no extension read this selection (in its PDF viewer, on its own "
+              "pages or in a frame of another site). Copy the text and paste it into TARVEN "
+              "instead.");
+}
+
+TEST(ShareRequestTest, ASelectionOptionWithAnyOtherArgumentIsAUsageError) {
+    for (const QStringList& arguments : {QStringList{"--unreadable-selection", "notes.txt"},
+                                         QStringList{"--selection", "--unreadable-selection"},
+                                         QStringList{"notes.txt", "--selection"}}) {
+        EXPECT_FALSE(shareRequestItems(arguments)) << arguments.join(' ').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tarven

@@ -1,8 +1,12 @@
 """The browser extension end to end, with the packaged browsers: a page served from 127.0.0.1,
-a selection made in page text, a textarea, a same-origin frame and a 60 KiB preformatted block,
-handed to the share sheet by the keyboard command in headless Chromium and by the context menu
-in headless Firefox. Each action opens exactly one sheet showing the selection, and Save keeps
-it byte for byte. Prints the time from the action to the sheet on screen, against a pipe."""
+a selection made in page text, a textarea, a same-origin frame, a 60 KiB preformatted block and
+a text with a lone surrogate and a NUL, handed to the share sheet by the keyboard command in
+headless Chromium and by the context menu and the toolbar button in headless Firefox. Each
+action opens exactly one sheet showing the selection, and Save keeps it byte for byte; a key
+pressed again and again opens one sheet. With a window, a six-page PDF and a frame served from
+a second origin, selected by hand, reach the sheet as Copy gives them in Chromium and are
+refused with the reason in Firefox. Prints the time from the action to the sheet on screen,
+against a pipe."""
 
 import errno
 import functools
@@ -21,8 +25,8 @@ import pyatspi
 from PIL import ImageGrab
 
 from devtools import DevTools, page_target
-from e2e_support import (PENDING, sentences, app_with, check, failures, find, installed, press,
-                         start_desktop, text_of, wait_for)
+from e2e_support import (PENDING, SHARE_TEXTS, sentences, app_with, check, failures, find,
+                         installed, press, start_desktop, text_of, wait_for)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -67,8 +71,56 @@ def long_text(size=60 * 1024):
 LONG = long_text()
 assert len(LONG.encode()) == 61440
 
+# A lone surrogate and a NUL, put in the page by its script: Copy gives U+FFFD and drops the NUL.
+ODD_SCRIPT = r"Lone \ud800 surrogate, a NUL \u0000 between"
+ODD = "Lone \ufffd surrogate, a NUL  between"
 
-def write_site(root):
+# The text of a frame served from a second origin, and the lines of a six-page PDF.
+CROSS = "Another site's frame:\nsecond line\tafter a tab"
+PDF_PAGES = [["Page %d line %02d: %s" % (page, line, "the quick brown fox jumps over the lazy "
+                                          "dog (and back), again and again and again")
+              for line in range(1, 46)] for page in range(1, 7)]
+WITHHELD = SHARE_TEXTS["unreadablePrefix"] + SHARE_TEXTS["browserWithheld"]
+
+
+def pdf(pages):
+    """A PDF with one page of Helvetica per list of lines, written by hand."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"",
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    kids = []
+    for lines in pages:
+        shown_lines = "".join("(%s) Tj T*\n" % line.replace("\\", "\\\\").replace(
+            "(", "\\(").replace(")", "\\)") for line in lines)
+        stream = ("BT /F1 11 Tf 14 TL 54 740 Td\n%sET" % shown_lines).encode("latin-1")
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
+                       b"<< /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % len(objects))
+        kids.append(len(objects))
+    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+        b" ".join(b"%d 0 R" % kid for kid in kids), len(kids))
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    table = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    return out + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, table)
+
+
+def write_site(root, other_origin):
+    """The test pages under `root`; `other_origin` serves the frame of another site."""
+    with open(os.path.join(root, "doc.pdf"), "wb") as f:
+        f.write(pdf(PDF_PAGES))
+    with open(os.path.join(root, "cross.html"), "w", encoding="utf-8") as f:
+        f.write('<!doctype html><meta charset="utf-8"><title>A frame of another site</title>'
+                '<body style="margin: 24px"><p>The frame below comes from another origin.</p>'
+                '<iframe id="cross" src="%s/frame.html" width="500" height="160" '
+                'onload="document.body.dataset.loaded = \'yes\'"></iframe>' % other_origin)
+    with open(os.path.join(root, "other", "frame.html"), "w", encoding="utf-8") as f:
+        f.write('<!doctype html><meta charset="utf-8"><body style="font: 20px sans-serif">'
+                '<p id="inner" style="white-space: pre-wrap">%s</p>' % html.escape(CROSS))
     with open(os.path.join(root, "index.html"), "w", encoding="utf-8") as f:
         f.write("""<!doctype html><meta charset="utf-8"><title>Selections for TARVEN</title>
 <p id="plain" style="white-space: pre-wrap">%s</p>
@@ -76,7 +128,9 @@ def write_site(root):
 <textarea id="area" rows="3" cols="60">%s</textarea>
 <iframe id="frame" src="frame.html" width="400" height="80"></iframe>
 <pre id="long" style="height: 120px; overflow: auto">%s</pre>
-""" % (html.escape(PLAIN), html.escape(EDITABLE), html.escape(AREA_VALUE), html.escape(LONG)))
+<p id="odd"></p><script>document.getElementById("odd").textContent = "%s";</script>
+""" % (html.escape(PLAIN), html.escape(EDITABLE), html.escape(AREA_VALUE), html.escape(LONG),
+       ODD_SCRIPT))
     with open(os.path.join(root, "note.html"), "w", encoding="utf-8") as f:
         f.write("""<!doctype html><meta charset="utf-8"><title>Draft for the team</title>
 <body style="font: 16px sans-serif; margin: 24px"><h1 style="font-size: 24px">Draft for the team</h1>
@@ -123,7 +177,8 @@ SELECT = """function (which, area) {
 
 CASES = [("page text", "plain", PLAIN), ("an editable area", "editable", EDITABLE),
          ("a textarea", "area", AREA),
-         ("a same-origin frame", "frame", FRAME), ("a 60 KiB block", "long", LONG)]
+         ("a same-origin frame", "frame", FRAME), ("a 60 KiB block", "long", LONG),
+         ("a lone surrogate and a NUL", "odd", ODD)]
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 timings = {}
@@ -174,12 +229,15 @@ def review(browser, case, expected, act, screenshot=None, focus=False):
     the sheet must also take the keyboard focus (on X11 it may)."""
     if os.path.exists(PENDING):
         os.remove(PENDING)
+    past_repeats()
     start = act()
+    acted()
     sheet = sheet_with(expected)
     timings.setdefault(browser, []).append((case, time.monotonic() - start))
     check(True, "%s, %s: the sheet holds the selection exactly" % (browser, case))
     check(len(sheets()) == 1 and running_sheets() == 1,
-          "%s, %s: one action opened one sheet" % (browser, case))
+          "%s, %s: one action opened one sheet (%d shown, %d running)"
+          % (browser, case, len(sheets()), running_sheets()))
     if focus:
         wait_for(lambda: active_window_name() == "Review handoff", "the sheet to take the focus")
         check(True, "%s, %s: the sheet took the keyboard focus" % (browser, case))
@@ -192,6 +250,39 @@ def review(browser, case, expected, act, screenshot=None, focus=False):
     check(saved.encode() == expected.encode(),
           "%s, %s: Save kept the selection byte for byte (%d bytes)"
           % (browser, case, len(expected.encode())))
+
+
+# The extension takes an action less than a second after the one before for a held key's repeat.
+REPEAT_WINDOW = 1.0
+_last_action = [float("-inf")]
+
+
+def acted():
+    """Notes that an action was just taken."""
+    _last_action[0] = time.monotonic()
+
+
+def past_repeats():
+    """Waits out the repeat window of the last action, so that the next one counts on its own."""
+    wait_for(lambda: time.monotonic() - _last_action[0] > REPEAT_WINDOW,
+             "the last action's repeat window to pass")
+
+
+def refused(browser, case, act):
+    """Performs `act`, then checks that the one sheet it opens says why the browser's selection
+    cannot be read, and that nothing is saved."""
+    if os.path.exists(PENDING):
+        os.remove(PENDING)
+    past_repeats()
+    act()
+    acted()
+    sheet = sheet_with(WITHHELD)
+    check(len(sheets()) == 1 and running_sheets() == 1,
+          "%s, %s: one sheet, refusing with the reason" % (browser, case))
+    press(sheet, SAVE)
+    press(sheet, "Cancel")
+    wait_for(lambda: not sheets() and running_sheets() == 0, "the sheet to close")
+    check(not os.path.exists(PENDING), "%s, %s: nothing was saved" % (browser, case))
 
 
 def save_screenshot(app, name):
@@ -253,6 +344,7 @@ def chromium_run(url):
             review("Chromium", name, expected,
                    functools.partial(press_command, page, until_live=number == 0))
         refusals(page, hosts)
+        held_key(page)
         page.close()
         worker.close()
         ACTION = None
@@ -260,6 +352,27 @@ def chromium_run(url):
         browser.terminate()
         browser.wait(timeout=30)
     return version
+
+
+def held_key(page):
+    """Ten presses within a second, as a held key repeats, open one sheet; a press after that
+    second opens the next."""
+    page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps("plain"), json.dumps(AREA)))
+    past_repeats()
+    for _ in range(10):
+        press_command(page)
+    acted()
+    sheet_with(PLAIN)
+    page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps("editable"), json.dumps(AREA)))
+    past_repeats()
+    press_command(page)
+    acted()
+    sheet_with(EDITABLE)
+    check(len(sheets()) == 2 and running_sheets() == 2,
+          "Chromium: ten presses within a second opened one sheet, the press after it another")
+    for app in sheets():
+        press(app, "Cancel")
+    wait_for(lambda: not sheets() and running_sheets() == 0, "the sheets to close")
 
 
 def refusals(page, hosts):
@@ -283,7 +396,9 @@ def refusals(page, hosts):
         if what == "a host that cannot be reached":
             os.rename(os.path.join(hosts, "org.tarven.share.json"), os.path.join(WORK, "moved"))
         page.evaluate("(%s)(%s, %s)" % (SELECT, json.dumps(which), json.dumps(AREA)))
+        past_repeats()
         press_command(page)
+        acted()
         wait_for(lambda: action() == ["!", sentence], "the refusal on the action's badge")
         check(not sheets() and running_sheets() == 0,
               "Chromium, %s: \"!\" on the action, titled %r, and no sheet" % (what, sentence))
@@ -432,6 +547,7 @@ def chromium_window_run(url):
 
         review("Chromium with a window", "the menu clicked with the pointer", NOTE, click_entry,
                focus=True)
+        chromium_withheld(page, url.replace("index.html", ""), window_of("chromium"))
         page.close()
     finally:
         browser.terminate()
@@ -502,6 +618,10 @@ def firefox_window_run(url):
             return start
 
         review("Firefox with a window", "the keyboard command", NOTE, press_keys, focus=True)
+        fx.script("return (%s)(arguments[0], arguments[1]);" % SELECT, "note", AREA)
+        review("Firefox with a window", "the toolbar button", NOTE,
+               lambda: firefox_action_click(fx))
+        firefox_withheld(fx, url.replace("index.html", ""), windows[-1])
         fx.call("WebDriver:DeleteSession")
         fx.close()
     finally:
@@ -551,6 +671,12 @@ def context_menu_click(fx, which):
     fx.call("WebDriver:ReleaseActions")
     if which == "frame":
         fx.call("WebDriver:SwitchToParentFrame")
+    return firefox_menu_entry(fx)
+
+
+def firefox_menu_entry(fx):
+    """Clicks the extension's entry in Firefox's open (or opening) context menu; returns when it
+    did."""
     fx.context("chrome")
     try:
         wait_for(lambda: fx.script(
@@ -573,13 +699,156 @@ def context_menu_click(fx, which):
         fx.context("content")
 
 
+def firefox_action_click(fx):
+    """Opens the extensions' panel and clicks the extension's button in it with the pointer;
+    returns when it was clicked."""
+    fx.context("chrome")
+    try:
+        centre = """
+            const box = arguments[0].getBoundingClientRect();
+            return box.width > 0 ? [window.mozInnerScreenX + box.left + box.width / 2,
+                                    window.mozInnerScreenY + box.top + box.height / 2] : null;"""
+        x, y = fx.script("return (function () {%s}).apply(null, "
+                         "[document.getElementById('unified-extensions-button')]);" % centre)
+        xdo("mousemove", int(x), int(y), "click", 1)
+        x, y = wait_for(lambda: fx.script(
+            "const button = document.getElementById('review_tarven_org-BAP');"
+            "return button && button.isConnected ? (function () {%s}).apply(null, [button]) "
+            ": null;" % centre), "the extension's button in the panel")
+        wait_for(image_settled, "the panel to be drawn")
+        xdo("mousemove", int(x), int(y))
+        start = time.monotonic()
+        xdo("click", 1)
+        return start
+    finally:
+        fx.context("content")
+
+
+def clipboard(which="clipboard"):
+    """The text of an X selection, or None when no one holds it."""
+    got = subprocess.run(["xclip", "-o", "-selection", which], capture_output=True)
+    return got.stdout.decode("utf-8", "surrogateescape") if got.returncode == 0 else None
+
+
+def copied():
+    """What Copy (Ctrl+C) gives for the selection in the focused window."""
+    sentinel = "no copy yet"
+    subprocess.run(["xclip", "-selection", "clipboard"], input=sentinel.encode(), check=True)
+    xdo("key", "--clearmodifiers", "ctrl+c")
+    return wait_for(lambda: clipboard() not in (None, sentinel) and clipboard(), "the copy")
+
+
+def select_all_at(window, x, y, until):
+    """Clicks at (x, y) in `window` and selects all there with Ctrl+A, as a person would, until
+    the desktop's selection holds `until`: a viewer takes input only once it has drawn."""
+    def selected():
+        xdo("windowactivate", "--sync", window)
+        xdo("mousemove", int(x), int(y), "click", 1)
+        xdo("key", "--clearmodifiers", "ctrl+a")
+        return until in (clipboard("primary") or "")
+    wait_for(selected, "the selection of %r" % until[:40], timeout=60)
+
+
+def window_of(class_name):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--class", class_name],
+                          capture_output=True, text=True).stdout.split()[-1]
+
+
+def chromium_withheld(page, base, window):
+    """Where the page cannot be read, in a frame of another site and in Chromium's PDF viewer,
+    the sheet opens on the desktop's selection: exactly what Copy gives, by the key and the
+    menu."""
+    def press_keys():
+        xdo("windowactivate", "--sync", window)
+        start = time.monotonic()
+        xdo("key", "--clearmodifiers", "alt+shift+u")
+        return start
+
+    def menu_by_keyboard():
+        xdo("windowactivate", "--sync", window)
+        xdo("key", "--clearmodifiers", "shift+F10")
+        entry = wait_for(lambda: menu_entry("Chromium"), "the context menu's entry")
+        box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xdo("mousemove", box.x + box.width // 2, box.y + box.height // 2)
+        start = time.monotonic()
+        xdo("click", 1)
+        return start
+
+    page.call("Page.navigate", url=base + "cross.html")
+    wait_for(lambda: page.evaluate('document.body?.dataset.loaded === "yes"'),
+             "the frame of another site to load")
+    x, y = page.evaluate("""(() => {
+        const box = document.getElementById("cross").getBoundingClientRect();
+        const chrome = window.outerHeight - window.innerHeight;
+        return [window.screenX + box.left + 40, window.screenY + chrome + box.top + 30];
+    })()""")
+    select_all_at(window, x, y, CROSS.split("\n")[0])
+    copy = copied()
+    check(CROSS in copy, "Chromium with a window: Copy gives the frame's text (%d bytes)"
+          % len(copy.encode()))
+    review("Chromium with a window", "a frame of another site, by the key", copy, press_keys)
+    review("Chromium with a window", "a frame of another site, by the menu", copy,
+           menu_by_keyboard)
+
+    page.call("Page.navigate", url=base + "doc.pdf")
+    wait_for(lambda: page.evaluate("document.contentType") == "application/pdf", "the PDF")
+    x, y = page.evaluate("[window.screenX + window.outerWidth / 2, "
+                         "window.screenY + window.outerHeight / 2]")
+    select_all_at(window, x, y, PDF_PAGES[-1][-1])
+    copy = copied()
+    check(all(line in copy for page_lines in PDF_PAGES for line in page_lines),
+          "Chromium with a window: Copy gives all six pages of the PDF (%d bytes)"
+          % len(copy.encode()))
+    review("Chromium with a window", "a six-page PDF, by the key", copy, press_keys)
+    review("Chromium with a window", "a six-page PDF, by the menu", copy, menu_by_keyboard)
+
+
+def firefox_withheld(fx, base, window):
+    """Firefox lets no extension read a frame of another site or its PDF viewer, whose desktop
+    selection holds only the pages drawn so far: the sheet opens with the reason, by the key and
+    by the menu."""
+    def press_keys():
+        xdo("windowactivate", "--sync", window)
+        xdo("key", "--clearmodifiers", "alt+shift+u")
+
+    fx.call("WebDriver:Navigate", url=base + "cross.html")
+    wait_for(lambda: fx.script('return document.body.dataset.loaded === "yes";'),
+             "the frame of another site to load")
+    frame = fx.script("""
+        const box = document.getElementById("cross").getBoundingClientRect();
+        return [window.mozInnerScreenX + box.left + 40, window.mozInnerScreenY + box.top + 30];""")
+    fx.call("WebDriver:Navigate", url=base + "doc.pdf")
+    fx.context("chrome")
+    viewer = fx.script("""
+        const box = gBrowser.selectedBrowser.getBoundingClientRect();
+        return [window.mozInnerScreenX + box.left + box.width / 2,
+                window.mozInnerScreenY + box.top + box.height / 2];""")
+    fx.context("content")
+    for what, path, (x, y), first in (
+            ("a frame of another site", "cross.html", frame, CROSS.split("\n")[0]),
+            ("a six-page PDF", "doc.pdf", viewer, PDF_PAGES[0][0])):
+        fx.call("WebDriver:Navigate", url=base + path)
+        select_all_at(window, x, y, first)
+        refused("Firefox with a window", what + ", by the key", press_keys)
+
+        def menu():
+            xdo("windowactivate", "--sync", window)
+            xdo("mousemove", int(x), int(y), "click", 3)
+            return firefox_menu_entry(fx)
+
+        refused("Firefox with a window", what + ", by the menu", menu)
+
 bus, wm = start_desktop()
 site = os.path.join(WORK, "site")
-os.makedirs(site)
-write_site(site)
+os.makedirs(os.path.join(site, "other"))
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
                                          functools.partial(QuietHandler, directory=site))
-threading.Thread(target=server.serve_forever, daemon=True).start()
+# The second origin: another host name and port for the same machine.
+other = http.server.ThreadingHTTPServer(
+    ("127.0.0.1", 0), functools.partial(QuietHandler, directory=os.path.join(site, "other")))
+write_site(site, "http://localhost:%d" % other.server_address[1])
+for each in (server, other):
+    threading.Thread(target=each.serve_forever, daemon=True).start()
 url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
 
 versions = []
@@ -594,6 +863,7 @@ try:
         firefox_window_run(url)
 finally:
     server.shutdown()
+    other.shutdown()
     bus.terminate()
     wm.terminate()
 
