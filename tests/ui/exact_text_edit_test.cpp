@@ -529,6 +529,13 @@ private slots:
             << 1;
         QTest::newRow("the value set whole") << u"old"_qs << Steps{atSetsTheValue(u"x\r\u2028y"_qs)}
                                              << u"x\r\u2028y"_qs << none << 1;
+        QTest::newRow("insertText inside a surrogate pair: after the pair")
+            << u(U"x\U000E0041y") << Steps{atInsertText(2, u"Z"_qs)} << u(U"x\U000E0041Zy") << none
+            << 1;
+        QTest::newRow("deleteText of half a surrogate pair: the whole pair")
+            << u(U"x\U000E0041y") << Steps{atDeleteText(2, 4)} << u"x"_qs << none << 1;
+        QTest::newRow("replaceText from inside a surrogate pair: the whole pair")
+            << u(U"x\U000E0041y") << Steps{atReplaceText(2, 3, u"Z"_qs)} << u"xZy"_qs << none << 1;
         QTest::newRow("selectors inserted after an emoji: the second is a mark")
             << u"\u2764"_qs << Steps{atInsertText(1, u"\uFE0F\uFE0F"_qs)}
             << u"\u2764\uFE0F\uFE0F"_qs << none << 1;
