@@ -345,9 +345,9 @@ void ExactTextEdit::layOutVisibleBlocks() {
 void ExactTextEdit::replace(int position, int removed, const QString& inserted, Origin origin) {
     position = std::clamp(position, 0, int(exact_.size()));
     removed = std::clamp(removed, 0, int(exact_.size()) - position);
-    // A client that counts in code points, or miscounts, may name a place inside a surrogate
-    // pair: an edit there would leave half a character. A removal takes the whole pair; an
-    // insertion goes after it.
+    // Every edit comes through here. A client that counts in code points, or miscounts, may
+    // name a place inside a surrogate pair: an edit there would leave half a character. A removal
+    // takes the whole pair; an insertion goes after it.
     const auto splitsPair = [this](int at) {
         return at > 0 && at < int(exact_.size()) && exact_[at - 1].isHighSurrogate() &&
                exact_[at].isLowSurrogate();
@@ -385,20 +385,6 @@ void ExactTextEdit::replaceRange(int position, int removed, const QString& text)
     }
     position = std::clamp(position, 0, int(exact_.size()));
     removed = std::clamp(removed, 0, int(exact_.size()) - position);
-    // A client that counts in code points, or miscounts, may name a place inside a surrogate
-    // pair: an edit there would leave half a character. A removal takes the whole pair; an
-    // insertion goes after it.
-    const auto splitsPair = [this](int at) {
-        return at > 0 && at < int(exact_.size()) && exact_[at - 1].isHighSurrogate() &&
-               exact_[at].isLowSurrogate();
-    };
-    if (splitsPair(position)) {
-        position += removed == 0 ? 1 : -1;
-        removed += removed == 0 ? 0 : 1;
-    }
-    if (splitsPair(position + removed)) {
-        ++removed;
-    }
     // A text written back whole (read, changed, set again) changes only what differs: the rest
     // keeps its place, the caret and the view.
     const QStringView old = QStringView(exact_).mid(position, removed);
