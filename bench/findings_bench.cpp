@@ -170,7 +170,7 @@ void memchrAbsent(benchmark::State& state, const std::string& text) {
 // Everything the detector builds before its first pass: the anchor table.
 void detectorBuild(benchmark::State& state) {
     for (auto _ : state) {
-        const tarven::FindingAnchors anchors;
+        const tarven::FindingAnchors anchors(tarven::detectorAnchorSpecs());
         benchmark::DoNotOptimize(&anchors);
     }
 }

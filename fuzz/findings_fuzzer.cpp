@@ -1,6 +1,5 @@
 // Any bytes give findings inside the text, ordered, not overlapping, of known kinds, and the same
 // findings when the text is found again at another place in memory.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,16 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<tarven::Finding> findings = tarven::findFindings(text);
-    const auto& kinds = tarven::findingKinds();
     std::size_t lastEnd = 0;
     for (const tarven::Finding& finding : findings) {
         if (finding.start < lastEnd || finding.start >= finding.end || finding.end > size) {
             std::abort();
         }
-        if (std::find(kinds.begin(), kinds.end(), finding.kind) == kinds.end())
-            std::abort();
-        const bool possible = finding.kind == "email" || finding.kind == "phone";
-        if (possible != (finding.confidence == tarven::Confidence::possible))
+        const tarven::FindingKind* kind = tarven::findingKind(finding.kind);
+        if (kind == nullptr || kind->confidence != finding.confidence)
             std::abort();
         lastEnd = finding.end;
     }

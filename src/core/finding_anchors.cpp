@@ -1,7 +1,11 @@
 #include "core/finding_anchors.h"
 
-#include <string_view>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -21,9 +25,143 @@ constexpr bool isAlnum(unsigned c) {
     return isDigit(c) || isLower(c) || (c >= 'A' && c <= 'Z');
 }
 
-constexpr std::array<std::string_view, 17> prefixes{"AK", "AS", "AI", "gh", "gi", "gl",
-                                                    "xo", "xa", "sk", "rk", "hf", "np",
-                                                    "py", "SG", "ey", "-B", ":/"};
+using ByteSet = std::array<std::uint64_t, 4>;
+
+constexpr bool contains(const ByteSet& set, unsigned c) {
+    return ((set[c >> 6U] >> (c & 63U)) & 1U) != 0;
+}
+constexpr void insert(ByteSet& set, unsigned c) {
+    set[c >> 6U] |= std::uint64_t{1} << (c & 63U);
+}
+
+[[noreturn]] void malformed(std::string_view pairs) {
+    throw std::invalid_argument("The anchor \"" + std::string(pairs) + "\" does not parse.");
+}
+
+// One byte of a pair at `i` of `pairs`: itself, or a bracketed set of bytes and ranges.
+ByteSet parseByte(std::string_view pairs, std::size_t& i) {
+    ByteSet set{};
+    if (i >= pairs.size())
+        malformed(pairs);
+    if (pairs[i] != '[') {
+        insert(set, static_cast<unsigned char>(pairs[i++]));
+        return set;
+    }
+    const std::size_t close = pairs.find(']', i + 2);
+    if (close == std::string_view::npos)
+        malformed(pairs);
+    for (std::size_t j = i + 1; j < close; ++j) {
+        auto low = static_cast<unsigned char>(pairs[j]);
+        auto high = low;
+        if (j + 2 < close && pairs[j + 1] == '-') {
+            high = static_cast<unsigned char>(pairs[j + 2]);
+            j += 2;
+        }
+        for (unsigned c = low; c <= high; ++c)
+            insert(set, c);
+    }
+    i = close + 1;
+    return set;
+}
+
+struct Pair {
+    ByteSet first, second;
+    std::size_t spec;
+};
+
+constexpr std::string_view atSignRule = "{@}";
+constexpr std::string_view digitStartRule = "{0}";
+
+ByteSet setOf(bool (*member)(unsigned)) {
+    ByteSet set{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (member(c))
+            insert(set, c);
+    }
+    return set;
+}
+
+// How often a byte is found in the texts people share, roughly: what a false candidate of the
+// vector pass costs.
+constexpr double frequency(unsigned c) {
+    if (c == ' ' || isLower(c))
+        return 40;
+    if (c == '\n' || isAlnum(c))
+        return 8;
+    if (c > ' ' && c < 0x7F)
+        return 3;
+    return 1;
+}
+
+// The bytes a set of bytes stands for when looked up by its low and high nibbles.
+constexpr ByteSet byNibbles(const ByteSet& set) {
+    unsigned low = 0;
+    unsigned high = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        if (contains(set, c)) {
+            low |= 1U << (c & 15U);
+            high |= 1U << (c >> 4U);
+        }
+    }
+    ByteSet out{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (((low >> (c & 15U)) & 1U) != 0 && ((high >> (c >> 4U)) & 1U) != 0)
+            insert(out, c);
+    }
+    return out;
+}
+
+constexpr double weight(const ByteSet& set) {
+    double sum = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        if (contains(set, c))
+            sum += frequency(c);
+    }
+    return sum;
+}
+
+constexpr ByteSet unite(const ByteSet& a, const ByteSet& b) {
+    return {a[0] | b[0], a[1] | b[1], a[2] | b[2], a[3] | b[3]};
+}
+
+struct Bucket {
+    ByteSet first, second;
+    bool startsToken;
+    [[nodiscard]] double cost() const {
+        return weight(byNibbles(first)) * weight(byNibbles(second));
+    }
+};
+
+// The pairs in as many buckets as a byte has bits: while there are more, the two buckets of
+// the same kind whose union lets through the least more text are merged.
+std::vector<Bucket> bucketsOf(std::vector<Bucket> buckets) {
+    constexpr std::size_t most = std::numeric_limits<unsigned char>::digits;
+    while (buckets.size() > most) {
+        double best = std::numeric_limits<double>::infinity();
+        std::pair<std::size_t, std::size_t> merge{0, 0};
+        for (std::size_t a = 0; a < buckets.size(); ++a) {
+            for (std::size_t b = a + 1; b < buckets.size(); ++b) {
+                if (buckets[a].startsToken != buckets[b].startsToken)
+                    continue;
+                const Bucket merged{unite(buckets[a].first, buckets[b].first),
+                                    unite(buckets[a].second, buckets[b].second),
+                                    buckets[a].startsToken};
+                const double added = merged.cost() - buckets[a].cost() - buckets[b].cost();
+                if (added < best) {
+                    best = added;
+                    merge = {a, b};
+                }
+            }
+        }
+        if (merge.first == merge.second)
+            throw std::invalid_argument("The anchors need more buckets than the pass has.");
+        Bucket& into = buckets[merge.first];
+        into.first = unite(into.first, buckets[merge.second].first);
+        into.second = unite(into.second, buckets[merge.second].second);
+        buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(merge.second));
+    }
+    return buckets;
+}
 
 // 64 pairs: the anchors other than digit starts, the digit starts, and by position the digits,
 // the separators of digit groups (space - . /), the bytes that may open a number, and the
@@ -62,72 +200,7 @@ inline std::uint64_t numbersWorthALook(const Word& current, const Word& next) {
 #endif
 }
 
-Word scalarWord(const FindingAnchors& table, const unsigned char* text, std::size_t size,
-                std::size_t w) {
-    Word word{};
-    const std::size_t k = w * 64;
-    for (std::size_t j = 0; j < 64 && k + j < size; ++j) {
-        const unsigned c = text[k + j];
-        const std::uint64_t bit = std::uint64_t{1} << j;
-        if (k + j + 1 < size) {
-            const unsigned next = text[k + j + 1];
-            if (isDigit(next) && !isDigit(c) && !isLower(c)) {
-                word.digitStarts |= bit;
-            } else if (table.test(static_cast<unsigned char>(c),
-                                  static_cast<unsigned char>(next))) {
-                word.anchors |= bit;
-            }
-        }
-        if (isDigit(c))
-            word.digits |= bit;
-        if (c >= '2' && c <= '6')
-            word.cardLeads |= bit;
-        if (c == ' ' || c == '-' || c == '.' || c == '/')
-            word.separators |= bit;
-        if (c == '+' || c == '(' || (c >= 'A' && c <= 'Z'))
-            word.openers |= bit;
-    }
-    return word;
-}
-
 #if defined(__x86_64__)
-
-// The prefixes in eight buckets of (first bytes, second bytes): a pair is a candidate when both
-// of its bytes are in one bucket. Each byte's buckets come from two 16-entry tables, one by its
-// low and one by its high nibble, so a bucket also takes in the bytes that share both nibble
-// sets with its own (A with C or Y second; h and n with ` or v second; e and p with ` or u;
-// S and - with ] or #).
-struct Buckets {
-    std::array<unsigned char, 16> firstLow{}, firstHigh{}, secondLow{}, secondHigh{};
-};
-
-constexpr Buckets buckets = [] {
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 8> sets{{
-        {"A", "KSI"},
-        {"g", "hil"},
-        {"x", "oa"},
-        {"sr", "k"},
-        {"hn", "fp"},
-        {"pe", "y"},
-        {"S-", "GB"},
-        {":", "/"},
-    }};
-    Buckets b;
-    for (std::size_t bucket = 0; bucket < sets.size(); ++bucket) {
-        const auto bit = static_cast<unsigned char>(1U << bucket);
-        for (const char c : sets[bucket].first) {
-            const auto u = static_cast<unsigned char>(c);
-            b.firstLow[u & 15U] |= bit;
-            b.firstHigh[u >> 4U] |= bit;
-        }
-        for (const char c : sets[bucket].second) {
-            const auto u = static_cast<unsigned char>(c);
-            b.secondLow[u & 15U] |= bit;
-            b.secondHigh[u >> 4U] |= bit;
-        }
-    }
-    return b;
-}();
 
 // Classes of a byte by the same two-nibble lookup: each class is a rectangle of low and high
 // nibbles, so letters take two bits each.
@@ -181,7 +254,8 @@ struct Neighbours {
 };
 
 struct Tables {
-    __m256i firstLow, firstHigh, secondLow, secondHigh, classLow, classHigh;
+    __m256i firstLow, firstHigh, secondLow, secondHigh, classLow, classHigh, tokenBuckets;
+    std::uint32_t atSigns;
 };
 
 TARVEN_AVX2 std::uint32_t top(__m256i v) {
@@ -199,9 +273,8 @@ TARVEN_AVX2 std::uint32_t classBit(__m256i c) {
 }
 
 // The pairs at text + k to text + k + 31 into `word` at bit `shift`; text[k] to text[k + 32]
-// The pairs at text + k to text + k + 31 into `word` at bit `shift`; text[k] to text[k + 32]
-// must be readable. `before` holds the letters and digits of the block before and comes back
-// with this block's.
+// must be readable. `before` holds the letters and digits of the block before and comes
+// back with this block's.
 TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t, Word& word,
                        unsigned shift, Neighbours& before) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -220,7 +293,11 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
                                         _mm256_shuffle_epi8(t.classHigh, aHigh));
     const __m256i cb = _mm256_and_si256(_mm256_shuffle_epi8(t.classLow, bLow),
                                         _mm256_shuffle_epi8(t.classHigh, bHigh));
-    const std::uint32_t prefix = ~top(_mm256_cmpeq_epi8(both, _mm256_setzero_si256()));
+    const __m256i zero = _mm256_setzero_si256();
+    const std::uint32_t tokens =
+        ~top(_mm256_cmpeq_epi8(_mm256_and_si256(both, t.tokenBuckets), zero));
+    const std::uint32_t others =
+        ~top(_mm256_cmpeq_epi8(_mm256_andnot_si256(t.tokenBuckets, both), zero));
     const std::uint32_t digits = classBit<7>(ca);
     const std::uint32_t upper = classBit<6>(ca) | classBit<5>(ca);
     const std::uint32_t lower = classBit<4>(ca) | classBit<3>(ca);
@@ -228,19 +305,18 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
     const std::uint32_t controls = top(ca);
     const std::uint32_t digitsAfter = classBit<7>(cb);
     const std::uint32_t alnum = digits | upper | lower;
-    // A token never continues a run of letters and digits: a lower-case prefix after one is not
-    // a start (hf_ excepted, whose alphabet has no digits; the upper-case AK, AS, AI and SG are
-    // checked after this pass).
+    // A token never continues a run of letters and digits: a lower-case start after one is
+    // passed over (upper-case ones are left to the checks).
     const std::uint32_t alnumBefore = (alnum << 1U) | (before.alnum >> 31U);
-    const std::uint32_t afterWord = lower & ~equal(a, 'h') & alnumBefore;
+    const std::uint32_t afterWord = lower & alnumBefore;
     // An IBAN's country: two capitals after a byte that is not a letter or a digit.
     const std::uint32_t country =
         upper & ((upper << 1U) | (before.upper >> 31U)) & ~((alnum << 2U) | (before.alnum >> 30U));
     before = {alnum, upper};
     const std::uint32_t openers = classBit<1>(ca) | country;
-    // '@' after anything but '@', a space or a control byte.
-    const std::uint32_t email = equal(b, '@') & ~(equal(a, '@') | equal(a, ' ') | controls);
-    word.anchors |= std::uint64_t{(prefix & ~afterWord) | email} << shift;
+    const std::uint32_t email =
+        equal(b, '@') & ~(equal(a, '@') | equal(a, ' ') | controls) & t.atSigns;
+    word.anchors |= std::uint64_t{(tokens & ~afterWord) | others | email} << shift;
     word.digitStarts |= std::uint64_t{digitsAfter & ~digits & ~lower} << shift;
     word.digits |= std::uint64_t{digits} << shift;
     word.separators |= std::uint64_t{separators} << shift;
@@ -251,82 +327,155 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
         << shift;
 }
 
-__attribute__((target("avx2"))) void markAvx2(const FindingAnchors& table,
-                                              const unsigned char* text, std::size_t size,
-                                              std::uint64_t* words) {
-    const Tables t{::tarven::table(buckets.firstLow),  ::tarven::table(buckets.firstHigh),
-                   ::tarven::table(buckets.secondLow), ::tarven::table(buckets.secondHigh),
-                   ::tarven::table(classTables.first), ::tarven::table(classTables.second)};
-    const std::size_t count = (size + 63) / 64;
-    // The first word (nothing before it to read) and the words whose pairs reach the end go
-    // the scalar way.
-    Word current = scalarWord(table, text, size, 0);
-    Neighbours before{};
-    for (std::size_t j = 32; j < 64 && j < size; ++j) {
-        before.alnum |= std::uint32_t{isAlnum(text[j])} << (j - 32);
-        before.upper |= std::uint32_t{text[j] >= 'A' && text[j] <= 'Z'} << (j - 32);
-    }
-    for (std::size_t w = 0; w < count; ++w) {
-        Word next{};
-        if (w + 1 < count) {
-            const std::size_t k = (w + 1) * 64;
-            if (k + 65 <= size) {
-                block(text, k, t, next, 0, before);
-                block(text, k + 32, t, next, 32, before);
-            } else {
-                next = scalarWord(table, text, size, w + 1);
-            }
-        }
-        words[w] = current.anchors | numbersWorthALook(current, next);
-        current = next;
-    }
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
 #endif
 
 }  // namespace
 
-FindingAnchors::FindingAnchors() {
-    for (unsigned c = 0; c < 256; ++c) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c > ' ' && c != '@')
-            set(byte, '@');
-        if (!isDigit(c) && !isLower(c)) {
-            for (unsigned char d = '0'; d <= '9'; ++d)
-                set(byte, d);
+struct FindingAnchors::Passes {
+    static Word scalarWord(const FindingAnchors& table, const unsigned char* text, std::size_t size,
+                           std::size_t w) {
+        Word word{};
+        const std::size_t k = w * 64;
+        for (std::size_t j = 0; j < 64 && k + j < size; ++j) {
+            const unsigned c = text[k + j];
+            const std::uint64_t bit = std::uint64_t{1} << j;
+            if (k + j + 1 < size) {
+                const unsigned next = text[k + j + 1];
+                if ((table.first_[c] & table.second_[next] & ~table.digitStartPairs_) != 0)
+                    word.anchors |= bit;
+                else if (table.digitStarts_ && isDigit(next) && !isDigit(c) && !isLower(c))
+                    word.digitStarts |= bit;
+            }
+            if (isDigit(c))
+                word.digits |= bit;
+            if (c >= '2' && c <= '6')
+                word.cardLeads |= bit;
+            if (c == ' ' || c == '-' || c == '.' || c == '/')
+                word.separators |= bit;
+            if (c == '+' || c == '(' || (c >= 'A' && c <= 'Z'))
+                word.openers |= bit;
+        }
+        return word;
+    }
+
+#if defined(__x86_64__)
+    __attribute__((target("avx2"))) static void markAvx2(const FindingAnchors& anchors,
+                                                         const unsigned char* text,
+                                                         std::size_t size, std::uint64_t* words) {
+        const Nibbles& n = anchors.nibbles_;
+        const Tables t{table(n.firstLow),
+                       table(n.firstHigh),
+                       table(n.secondLow),
+                       table(n.secondHigh),
+                       table(classTables.first),
+                       table(classTables.second),
+                       _mm256_set1_epi8(static_cast<char>(n.tokenBuckets)),
+                       anchors.atSigns_ ? ~std::uint32_t{0} : 0};
+        const std::size_t count = (size + 63) / 64;
+        // The first word (nothing before it to read) and the words whose pairs reach the end go
+        // the scalar way.
+        Word current = scalarWord(anchors, text, size, 0);
+        Neighbours before{};
+        for (std::size_t j = 32; j < 64 && j < size; ++j) {
+            before.alnum |= std::uint32_t{isAlnum(text[j])} << (j - 32);
+            before.upper |= std::uint32_t{text[j] >= 'A' && text[j] <= 'Z'} << (j - 32);
+        }
+        const std::uint64_t digitStarts = anchors.digitStarts_ ? ~std::uint64_t{0} : 0;
+        for (std::size_t w = 0; w < count; ++w) {
+            Word next{};
+            if (w + 1 < count) {
+                const std::size_t k = (w + 1) * 64;
+                if (k + 65 <= size) {
+                    block(text, k, t, next, 0, before);
+                    block(text, k + 32, t, next, 32, before);
+                    next.digitStarts &= digitStarts;
+                } else {
+                    next = scalarWord(anchors, text, size, w + 1);
+                }
+            }
+            words[w] = current.anchors | numbersWorthALook(current, next);
+            current = next;
         }
     }
-    for (const std::string_view prefix : prefixes) {
-        set(static_cast<unsigned char>(prefix[0]), static_cast<unsigned char>(prefix[1]));
+
+    static bool hasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2") != 0;
+        return has;
     }
-}
+#endif
+};
 
-const FindingAnchors& FindingAnchors::get() {
-    static const FindingAnchors anchors;
-    return anchors;
-}
-
-void FindingAnchors::set(unsigned char first, unsigned char second) {
-    const unsigned index = (static_cast<unsigned>(first) << 8U) | second;
-    bits_[index >> 6U] |= std::uint64_t{1} << (index & 63U);
+FindingAnchors::FindingAnchors(std::span<const AnchorSpec> specs) {
+    std::vector<Pair> pairs;
+    std::vector<Bucket> buckets;
+    if (specs.size() > std::numeric_limits<std::uint64_t>::digits)
+        throw std::invalid_argument("More anchors than a word has bits.");
+    for (std::size_t spec = 0; spec < specs.size(); ++spec) {
+        const std::string_view text = specs[spec].pairs;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == ' ') {
+                ++i;
+            } else if (text.substr(i, atSignRule.size()) == atSignRule) {
+                pairs.push_back({setOf([](unsigned c) { return c > ' ' && c != '@'; }),
+                                 setOf([](unsigned c) { return c == '@'; }), spec});
+                atSigns_ = true;
+                i += atSignRule.size();
+            } else if (text.substr(i, digitStartRule.size()) == digitStartRule) {
+                pairs.push_back({setOf([](unsigned c) { return !isDigit(c) && !isLower(c); }),
+                                 setOf(isDigit), spec});
+                digitStartPairs_ |= std::uint64_t{1} << (pairs.size() - 1);
+                digitStarts_ = true;
+                i += digitStartRule.size();
+            } else {
+                const ByteSet first = parseByte(text, i);
+                const ByteSet second = parseByte(text, i);
+                pairs.push_back({first, second, spec});
+                buckets.push_back({first, second, specs[spec].startsToken});
+            }
+        }
+    }
+    if (pairs.size() > std::numeric_limits<std::uint64_t>::digits)
+        throw std::invalid_argument("More anchor pairs than a word has bits.");
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        for (unsigned c = 0; c < 256; ++c) {
+            if (contains(pairs[p].first, c))
+                first_[c] |= std::uint64_t{1} << p;
+            if (contains(pairs[p].second, c))
+                second_[c] |= std::uint64_t{1} << p;
+        }
+    }
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+        specOfPair_[p] = static_cast<std::uint8_t>(pairs[p].spec);
+    buckets = bucketsOf(std::move(buckets));
+    for (std::size_t bucket = 0; bucket < buckets.size(); ++bucket) {
+        const auto bit = static_cast<unsigned char>(1U << bucket);
+        for (unsigned c = 0; c < 256; ++c) {
+            if (contains(buckets[bucket].first, c)) {
+                nibbles_.firstLow[c & 15U] |= bit;
+                nibbles_.firstHigh[c >> 4U] |= bit;
+            }
+            if (contains(buckets[bucket].second, c)) {
+                nibbles_.secondLow[c & 15U] |= bit;
+                nibbles_.secondHigh[c >> 4U] |= bit;
+            }
+        }
+        if (buckets[bucket].startsToken)
+            nibbles_.tokenBuckets |= bit;
+    }
 }
 
 void FindingAnchors::mark(const unsigned char* text, std::size_t size, std::uint64_t* words) const {
 #if defined(__x86_64__)
-    if (hasAvx2()) {
-        markAvx2(*this, text, size, words);
+    if (Passes::hasAvx2()) {
+        Passes::markAvx2(*this, text, size, words);
         return;
     }
 #endif
     const std::size_t count = (size + 63) / 64;
-    Word current = count > 0 ? scalarWord(*this, text, size, 0) : Word{};
+    Word current = count > 0 ? Passes::scalarWord(*this, text, size, 0) : Word{};
     for (std::size_t w = 0; w < count; ++w) {
-        const Word next = w + 1 < count ? scalarWord(*this, text, size, w + 1) : Word{};
+        const Word next = w + 1 < count ? Passes::scalarWord(*this, text, size, w + 1) : Word{};
         words[w] = current.anchors | numbersWorthALook(current, next);
         current = next;
     }

@@ -16,50 +16,8 @@ namespace tarven {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kinds{{
-    {"private-key", "Looks like a private key"},
-    {"aws-access-key-id", "Looks like an AWS access key ID"},
-    {"github-token", "Looks like a GitHub token"},
-    {"gitlab-token", "Looks like a GitLab token"},
-    {"slack-token", "Looks like a Slack token"},
-    {"stripe-key", "Looks like a Stripe key"},
-    {"google-api-key", "Looks like a Google API key"},
-    {"openai-key", "Looks like an OpenAI API key"},
-    {"anthropic-key", "Looks like an Anthropic API key"},
-    {"huggingface-token", "Looks like a Hugging Face token"},
-    {"npm-token", "Looks like an npm token"},
-    {"pypi-token", "Looks like a PyPI token"},
-    {"sendgrid-key", "Looks like a SendGrid API key"},
-    {"jwt", "Looks like a JSON Web Token"},
-    {"url-password", "Looks like a password in an address"},
-    {"card-number", "Looks like a card number"},
-    {"iban", "Looks like a bank account number (IBAN)"},
-    {"email", "Looks like an e-mail address"},
-    {"phone", "Looks like a telephone number"},
-}};
-
-// Indexes into `kinds`.
-enum Kind : std::uint8_t {
-    privateKey,
-    awsAccessKeyId,
-    githubToken,
-    gitlabToken,
-    slackToken,
-    stripeKey,
-    googleApiKey,
-    openaiKey,
-    anthropicKey,
-    huggingfaceToken,
-    npmToken,
-    pypiToken,
-    sendgridKey,
-    jwt,
-    urlPassword,
-    cardNumber,
-    iban,
-    email,
-    phone,
-};
+// A kind's place in the table of kinds below.
+using KindIndex = std::uint8_t;
 
 // Character classes, one bit each, of the alphabets the rules read.
 enum : std::uint16_t {
@@ -359,14 +317,10 @@ constexpr std::array<std::uint32_t, 100> cardLengths = [] {
 }();
 
 struct Candidate {
-    Kind kind;
+    KindIndex kind;
     std::size_t start;
     std::size_t end;
 };
-
-constexpr Confidence confidenceOf(Kind kind) {
-    return kind == email || kind == phone ? Confidence::possible : Confidence::high;
-}
 
 // One pass over a text: the anchors of the first pass, then a check around each. Every check
 // either reads a bounded number of bytes or a run that no other check of its kind reads again
@@ -376,30 +330,36 @@ public:
     explicit Scanner(std::string_view text)
         : p_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()) {}
 
-    std::vector<Candidate> run() {
-        const FindingAnchors& anchors = FindingAnchors::get();
-        if (n_ > 0 && is(p_[0], digit))
-            digitsAt(0);
-        std::vector<std::uint64_t> words((n_ + 63) / 64);
-        anchors.mark(p_, n_, words.data());
-        // Pairs wholly inside a digit-group sequence already read are passed over: that sequence
-        // is read once, however many groups it has.
-        std::size_t resume = 0;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            std::uint64_t hits = words[w];
-            if (resume > w * 64)
-                hits &= resume - w * 64 >= 64 ? 0 : ~std::uint64_t{0} << (resume - w * 64);
-            for (; hits != 0; hits &= hits - 1) {
-                const std::size_t k = w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits));
-                if (k < resume)
-                    continue;
-                pairAt(k);
-                if (sequenceEnd_ > k + 2)
-                    resume = sequenceEnd_ - 1;
-            }
-        }
-        return std::move(found_);
+    // The candidates of every kind, in no order.
+    std::vector<Candidate> run();
+
+    // The checks of the table of kinds, each called at a pair of its anchors, k being the
+    // first byte of the pair.
+    void awsAccessKeyAt(std::size_t k);
+    void googleAt(std::size_t k);
+    void githubAt(std::size_t k);
+    void gitlabAt(std::size_t k);
+    void slackAt(std::size_t k);
+    void secretKeyAt(std::size_t k);
+    void huggingFaceAt(std::size_t k);
+    void npmAt(std::size_t k);
+    void pypiAt(std::size_t k);
+    void sendgridAt(std::size_t k);
+    void jwtAt(std::size_t k);
+    // The checks are called wherever their anchors are, and the first pass passes over none
+    // of these: most are no start, and said so here they cost no call.
+    void privateKeyAt(std::size_t k) {
+        // k is the last dash of "-----BEGIN ".
+        if (k >= 4 && startsWith(k - 4, "-----BEGIN ") && before(k - 4) != '-')
+            pemAt(k - 4);
     }
+    void urlAt(std::size_t k);
+    void emailAt(std::size_t k) {
+        // The '@' of an address's user information is no e-mail's.
+        if (k + 1 < userinfoStart_ || k + 1 > userinfoEnd_)
+            addressAt(k + 1);
+    }
+    void digitsAt(std::size_t k);
 
 private:
     // The byte at i, or 0 outside the text (0 is in no class).
@@ -423,64 +383,8 @@ private:
     [[nodiscard]] std::string_view view(std::size_t start, std::size_t end) const {
         return {reinterpret_cast<const char*>(p_) + start, end - start};
     }
-    void add(Kind kind, std::size_t start, std::size_t end) {
-        found_.push_back({kind, start, end});
-    }
-
-    void pairAt(std::size_t k) {
-        const unsigned char second = p_[k + 1];
-        if (second == '@')
-            emailAt(k + 1);
-        if (is(second, digit) && !is(p_[k], digit))
-            digitsAt(k + 1);
-        switch (p_[k]) {
-            case 'A':
-                awsOrGoogleAt(k);
-                break;
-            case 'g':
-                gitHostAt(k);
-                break;
-            case 'x':
-                slackAt(k);
-                break;
-            case 's':
-                secretKeyAt(k);
-                break;
-            case 'r':
-                if (startsWith(k, "rk_live_"))
-                    stripeAt(k);
-                break;
-            case 'h':
-                if (startsWith(k, "hf_"))
-                    huggingFaceAt(k);
-                break;
-            case 'n':
-                if (startsWith(k, "npm_"))
-                    npmAt(k);
-                break;
-            case 'p':
-                if (startsWith(k, "pypi-AgE"))
-                    pypiAt(k);
-                break;
-            case 'S':
-                if (startsWith(k, "SG."))
-                    sendgridAt(k);
-                break;
-            case 'e':
-                if (at(k + 2) == 'J')
-                    jwtAt(k);
-                break;
-            case '-':
-                if (second == 'B')
-                    privateKeyAt(k);
-                break;
-            case ':':
-                if (at(k + 2) == '/')
-                    urlAt(k);
-                break;
-            default:
-                break;
-        }
+    void add(KindIndex found, std::size_t start, std::size_t end) {
+        found_.push_back({found, start, end});
     }
 
     // A fixed-length body of `cls` at `start`, with no character of `edge` right after it.
@@ -490,225 +394,17 @@ private:
         return end - start == length && !is(at(end), edge);
     }
 
-    void awsOrGoogleAt(std::size_t k) {
-        if (startsWith(k, "AKIA") || startsWith(k, "ASIA")) {
-            if (is(before(k), awsChar) || !exactRun(k + 4, 16, awsChar, awsChar))
-                return;
-            if (!isPlaceholder(view(k + 4, k + 20)))
-                add(awsAccessKeyId, k, k + 20);
-        } else if (startsWith(k, "AIza")) {
-            if (is(before(k), base64url) || !exactRun(k + 4, 35, base64url, base64url))
-                return;
-            if (!isPlaceholder(view(k + 4, k + 39)))
-                add(googleApiKey, k, k + 39);
-        }
-    }
-
-    void gitHostAt(std::size_t k) {
-        const unsigned char third = at(k + 2);
-        if (at(k + 1) == 'h' && at(k + 3) == '_' &&
-            (third == 'p' || third == 'o' || third == 'u' || third == 's' || third == 'r')) {
-            checksummedAt(k, 4, githubToken);
-        } else if (startsWith(k, "github_pat_")) {
-            if (is(before(k), alnum))
-                return;
-            const std::size_t first = k + 11;
-            if (!exactRun(first, 22, alnum, alnum) || at(first + 22) != '_' ||
-                !exactRun(first + 23, 59, alnum, alnum) || at(first + 82) == '_') {
-                return;
-            }
-            if (!isPlaceholder(view(first + 23, first + 82)))
-                add(githubToken, k, first + 82);
-        } else if (startsWith(k, "glpat-") || startsWith(k, "gldt-") || startsWith(k, "glrt-")) {
-            if (is(before(k), base64url))
-                return;
-            const std::size_t body = k + (at(k + 2) == 'p' ? 6 : 5);
-            const std::size_t end = runOf(body, base64url, maxToken);
-            if (end - body > maxToken)
-                return;
-            if (end - body >= 20 && !isPlaceholder(view(body, end)))
-                add(gitlabToken, k, end);
-        }
-    }
-
+    void pemAt(std::size_t start);
+    void addressAt(std::size_t sign);
+    void stripeAt(std::size_t k);
+    void openaiAt(std::size_t k);
+    void anthropicAt(std::size_t k);
     // 30 alphanumerics and their CRC-32 in six base-62 digits, after a prefix of `prefix` bytes.
-    void checksummedAt(std::size_t k, std::size_t prefix, Kind kind) {
-        if (is(before(k), alnum))
-            return;
-        const std::size_t body = k + prefix;
-        if (!exactRun(body, 36, alnum, alnum))
-            return;
-        if (checksums::isBase62Of(view(body + 30, body + 36),
-                                  checksums::crc32(view(body, body + 30)))) {
-            add(kind, k, body + 36);
-        }
-    }
-
-    void npmAt(std::size_t k) { checksummedAt(k, 4, npmToken); }
-
-    void slackAt(std::size_t k) {
-        if (is(before(k), slackChar))
-            return;
-        if (startsWith(k, "xapp-")) {
-            slackAppAt(k);
-            return;
-        }
-        const unsigned char kindLetter = at(k + 3);
-        if (!startsWith(k, "xox") || at(k + 4) != '-' ||
-            (kindLetter != 'b' && kindLetter != 'p' && kindLetter != 'a' && kindLetter != 'r' &&
-             kindLetter != 's')) {
-            return;
-        }
-        // Groups of digits, then an alphanumeric tail, joined by '-'.
-        const std::size_t end = runOf(k + 5, slackChar, maxToken);
-        if (end - (k + 5) > maxToken)
-            return;
-        std::size_t groupStart = k + 5;
-        int digitGroups = 0;
-        for (std::size_t i = groupStart; i <= end; ++i) {
-            if (i < end && p_[i] != '-')
-                continue;
-            const std::string_view group = view(groupStart, i);
-            if (group.empty())
-                return;
-            if (i == end) {
-                if (digitGroups == 0 || group.size() < 16 || isPlaceholder(group))
-                    return;
-                add(slackToken, k, end);
-                return;
-            }
-            if (!std::all_of(group.begin(), group.end(),
-                             [](char c) { return c >= '0' && c <= '9'; })) {
-                return;
-            }
-            ++digitGroups;
-            groupStart = i + 1;
-        }
-    }
-
+    void checksummedAt(std::size_t k, std::size_t prefix, KindIndex found);
     // xapp-<digit>-<id>-<digits>-<64 hex>
-    void slackAppAt(std::size_t k) {
-        std::size_t i = runOf(k + 5, digit);
-        if (i == k + 5 || at(i) != '-')
-            return;
-        const std::size_t id = i + 1;
-        i = runOf(id, upper | digit);
-        if (i == id || at(i) != '-')
-            return;
-        const std::size_t digits = i + 1;
-        i = runOf(digits, digit);
-        if (i == digits || at(i) != '-')
-            return;
-        const std::size_t hex = i + 1;
-        i = hex;
-        while (i < n_ && i - hex <= 64 &&
-               (is(p_[i], digit) || (p_[i] >= 'a' && p_[i] <= 'f') ||
-                (p_[i] >= 'A' && p_[i] <= 'F'))) {
-            ++i;
-        }
-        if (i - hex == 64 && !is(at(i), slackChar) && !isPlaceholder(view(hex, i))) {
-            add(slackToken, k, i);
-        }
-    }
-
-    void secretKeyAt(std::size_t k) {
-        if (startsWith(k, "sk_live_")) {
-            stripeAt(k);
-        } else if (startsWith(k, "sk-")) {
-            if (is(before(k), base64url))
-                return;
-            if (startsWith(k, "sk-ant-")) {
-                anthropicAt(k);
-                return;
-            }
-            const std::size_t end = runOf(k + 3, base64url, maxToken);
-            if (end - (k + 3) > maxToken)
-                return;
-            const std::string_view body = view(k + 3, end);
-            if (body.size() >= 32 && body.find("T3BlbkFJ") != std::string_view::npos) {
-                add(openaiKey, k, end);
-            }
-        }
-    }
-
-    void stripeAt(std::size_t k) {
-        if (is(before(k), alnum))
-            return;
-        const std::size_t end = runOf(k + 8, alnum, maxToken);
-        if (end - (k + 8) > maxToken)
-            return;
-        if (end - (k + 8) >= 24 && !isPlaceholder(view(k + 8, end)))
-            add(stripeKey, k, end);
-    }
-
-    void anthropicAt(std::size_t k) {
-        std::size_t body = 0;
-        if (startsWith(k + 7, "api03-")) {
-            body = k + 13;
-        } else if (startsWith(k + 7, "admin01-")) {
-            body = k + 15;
-        } else {
-            return;
-        }
-        if (exactRun(body, 95, base64url, base64url) && p_[body + 93] == 'A' &&
-            p_[body + 94] == 'A' && !isPlaceholder(view(body, body + 93))) {
-            add(anthropicKey, k, body + 95);
-        }
-    }
-
-    void huggingFaceAt(std::size_t k) {
-        if (is(before(k), alpha) || !exactRun(k + 3, 34, alpha, alpha))
-            return;
-        if (!isPlaceholder(view(k + 3, k + 37)))
-            add(huggingfaceToken, k, k + 37);
-    }
-
-    void pypiAt(std::size_t k) {
-        if (is(before(k), base64url))
-            return;
-        const std::size_t end = runOf(k + 5, base64url, maxToken);
-        if (end - (k + 5) > maxToken)
-            return;
-        if (end - (k + 5) >= 50)
-            add(pypiToken, k, end);
-    }
-
-    void sendgridAt(std::size_t k) {
-        if (is(before(k), base64url) || before(k) == '.')
-            return;
-        if (!exactRun(k + 3, 22, base64url, base64url) || at(k + 25) != '.' ||
-            !exactRun(k + 26, 43, base64url, base64url)) {
-            return;
-        }
-        if (!isPlaceholder(view(k + 26, k + 69)))
-            add(sendgridKey, k, k + 69);
-    }
-
-    void jwtAt(std::size_t k) {
-        if (is(before(k), base64url) || before(k) == '.')
-            return;
-        const std::size_t headerEnd = runOf(k, base64url, maxJwtPart);
-        if (at(headerEnd) != '.')
-            return;
-        const std::size_t payloadEnd = runOf(headerEnd + 1, base64url, maxJwtPart);
-        if (payloadEnd == headerEnd + 1 || at(payloadEnd) != '.')
-            return;
-        const std::size_t end = runOf(payloadEnd + 1, base64url, maxJwtPart);
-        if (end - (payloadEnd + 1) > maxJwtPart)
-            return;
-        // A fourth part makes it something else; a full stop after it ends a sentence.
-        if (at(end) == '.' && is(at(end + 1), base64url))
-            return;
-        std::string decoded;
-        if (!decodeBase64url(view(k, headerEnd), decoded) || !JsonObjectCheck(decoded).run()) {
-            return;
-        }
-        if (!decodeBase64url(view(headerEnd + 1, payloadEnd), decoded) ||
-            !JsonObjectCheck(decoded).run()) {
-            return;
-        }
-        add(jwt, k, end);
-    }
+    void slackAppAt(std::size_t k);
+    // Where a digit follows a byte that is not one: card numbers, IBANs and telephone numbers.
+    void numberAt(std::size_t d);
 
     // The label of a PEM boundary line from `i` through its closing dashes; returns the end of
     // the line's dashes, or none.
@@ -722,123 +418,6 @@ private:
         return j + 5;
     }
 
-    void privateKeyAt(std::size_t k) {
-        // k is the last dash of "-----BEGIN ".
-        if (k < 4 || !startsWith(k - 4, "-----BEGIN ") || before(k - 4) == '-')
-            return;
-        const std::size_t start = k - 4;
-        bool isPrivate = false;
-        const std::size_t headerEnd = pemLabelEnd(k + 7, isPrivate);
-        if (headerEnd == none || !isPrivate)
-            return;
-
-        // Lines of base64, after optional "Name: value" header lines, up to the END line; lines
-        // break on a newline or, in a JSON string, on an escaped one.
-        constexpr std::size_t minimumBody = 24;
-        std::size_t body = 0;
-        std::size_t bodyEnd = headerEnd;
-        std::size_t lineBase64 = 0;
-        std::size_t lineEnd = headerEnd;
-        bool lineHeader = false;
-        bool lineOther = false;
-        bool valid = true;
-        const auto commitLine = [&] {
-            if (lineOther && !lineHeader) {
-                valid = false;
-            } else if (lineHeader) {
-                valid = body == 0;
-            } else if (lineBase64 > 0) {
-                body += lineBase64;
-                bodyEnd = lineEnd;
-            }
-            lineBase64 = 0;
-            lineHeader = lineOther = false;
-        };
-        std::size_t i = headerEnd;
-        while (i < n_ && valid) {
-            const unsigned char c = p_[i];
-            if (is(c, base64) || c == '=') {
-                ++lineBase64;
-                lineEnd = ++i;
-            } else if (c == '\n') {
-                commitLine();
-                ++i;
-            } else if (c == ' ' || c == '\t' || c == '\r') {
-                ++i;
-            } else if (c == '\\' && (at(i + 1) == 'n' || at(i + 1) == 'r')) {
-                if (at(i + 1) == 'n')
-                    commitLine();
-                i += 2;
-            } else if (c == '\\' && at(i + 1) == '/') {
-                ++lineBase64;
-                lineEnd = i += 2;
-            } else if (c == '-' && startsWith(i, "-----")) {
-                commitLine();
-                if (!valid || !startsWith(i, "-----END "))
-                    break;
-                bool endIsPrivate = false;
-                const std::size_t end = pemLabelEnd(i + 9, endIsPrivate);
-                if (end != none && endIsPrivate && body >= minimumBody)
-                    add(privateKey, start, end);
-                return;
-            } else if (c == ':') {
-                lineHeader = true;
-                ++i;
-            } else if (c == '-' || c == ',' || c == '.') {
-                lineOther = true;
-                ++i;
-            } else if (c == '"' || c == '\'' || c == '`' || c == '<') {
-                break;  // the end of a quoted string: its last line counts
-            } else {
-                lineOther = true;
-                lineHeader = false;
-                commitLine();
-                break;
-            }
-        }
-        if (valid)
-            commitLine();
-        if (body >= minimumBody)
-            add(privateKey, start, bodyEnd);
-    }
-
-    void urlAt(std::size_t colon) {
-        std::size_t scheme = colon;
-        while (scheme > 0 && colon - scheme < 32 && is(p_[scheme - 1], schemeChar))
-            --scheme;
-        if (scheme == colon || !is(p_[scheme], alpha))
-            return;
-        const std::size_t authority = colon + 3;
-        std::size_t lastAt = none;
-        std::size_t i = authority;
-        for (; i < n_; ++i) {
-            const unsigned char c = p_[i];
-            if (c <= ' ' || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '"' ||
-                c == '\'' || c == '<' || c == '>' || c == '`' || c == '\\') {
-                break;
-            }
-            if (c == '@')
-                lastAt = i;
-        }
-        if (lastAt == none)
-            return;
-        userinfoStart_ = authority;
-        userinfoEnd_ = lastAt;
-        const std::string_view userinfo = view(authority, lastAt);
-        const std::size_t split = userinfo.find(':');
-        if (split == std::string_view::npos || split + 1 == userinfo.size())
-            return;
-        if (!is(at(lastAt + 1), alnum) && at(lastAt + 1) != '[')
-            return;
-        const std::string_view password = userinfo.substr(split + 1);
-        // ":pserver:user@host" after cvs:// names an access method, not a password.
-        if (split == 0 && password.find(':') != std::string_view::npos)
-            return;
-        if (isTemplate(password))
-            return;
-        add(urlPassword, authority + split + 1, lastAt);
-    }
-
     // A password that stands for one: a variable, a mask of one repeated character.
     static bool isTemplate(std::string_view password) {
         const char first = password.front();
@@ -847,105 +426,6 @@ private:
         }
         return std::all_of(password.begin(), password.end(),
                            [first](char c) { return c == first; });
-    }
-
-    void emailAt(std::size_t sign) {
-        if (sign >= userinfoStart_ && sign <= userinfoEnd_)
-            return;
-        std::size_t start = sign;
-        while (start > 0 && sign - start <= 64 && is(p_[start - 1], localChar))
-            --start;
-        if (sign - start > 64)
-            return;
-        while (start < sign && p_[start] == '.')
-            ++start;
-        if (start == sign || p_[sign - 1] == '.')
-            return;
-        // An address after "//" is the user of a URL, not an e-mail.
-        if (start >= 2 && p_[start - 1] == '/' && p_[start - 2] == '/')
-            return;
-
-        std::size_t i = sign + 1;
-        int labels = 0;
-        std::size_t lastLabel = i;
-        std::size_t end = i;
-        while (i < n_ && i - sign <= 254) {
-            const std::size_t label = i;
-            i = runOf(i, hostChar, 63);
-            if (i == label || i - label > 63 || p_[label] == '-' || p_[i - 1] == '-')
-                return;
-            ++labels;
-            lastLabel = label;
-            end = i;
-            if (at(i) == '.' && is(at(i + 1), alnum)) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (labels < 2 || end - lastLabel < 2)
-            return;
-        const std::string_view tld = view(lastLabel, end);
-        if (!std::all_of(tld.begin(), tld.end(),
-                         [](char c) { return is(static_cast<unsigned char>(c), alpha); })) {
-            return;
-        }
-        // Image names at a pixel density (icon@2x.png) and the user of an SSH remote.
-        constexpr std::array<std::string_view, 8> fileTypes{"png", "jpg",  "jpeg", "gif",
-                                                            "svg", "webp", "ico",  "bmp"};
-        if (std::find(fileTypes.begin(), fileTypes.end(), tld) != fileTypes.end())
-            return;
-        if (at(end) == ':' && view(start, sign) == "git")
-            return;
-        add(email, start, end);
-    }
-
-    // Where a digit follows a byte that is not one: card numbers, IBANs and telephone numbers.
-    void digitsAt(std::size_t d) {
-        const unsigned char prev = before(d);
-        if (is(prev, alpha)) {
-            if (d >= 2 && is(prev, upper) && is(p_[d - 2], upper) && !is(before(d - 2), alnum)) {
-                ibanAt(d - 2);
-            }
-            return;
-        }
-        if (prev == '+') {
-            if (!is(before(d - 1), alnum) && before(d - 1) != '+')
-                internationalPhoneAt(d - 1);
-            return;
-        }
-        if (prev == '(') {
-            if (!is(before(d - 1), alnum))
-                parenthesisedPhoneAt(d - 1);
-            return;
-        }
-        // A later group of a sequence already read as a whole.
-        if (d < sequenceEnd_)
-            return;
-        // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
-        // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
-        // label what follows.
-        const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
-        if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
-             is(beforePrev, alnum)) ||
-            (prev == ':' && is(beforePrev, digit))) {
-            return;
-        }
-        // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
-        const std::size_t end = digitRunEnd(d, 19);
-        const unsigned char next = at(end);
-        if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
-            sequenceAt(d);
-        } else {
-            // One branch, rarely taken, for whether a lone run can be a card number at all.
-            const std::size_t length = end - d;
-            const auto lead = static_cast<std::size_t>(p_[d] - '0') * 10 +
-                              static_cast<std::size_t>(length > 1 ? p_[d + 1] - '0' : 0);
-            const bool possible = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
-                                  !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
-            if (possible && isCardNumber(view(d, end)))
-                add(cardNumber, d, end);
-        }
     }
 
     // The end of the run of digits from i, read eight at a time, stopping past `limit` digits.
@@ -1032,54 +512,7 @@ private:
     // telephone number is the whole sequence, or a tail of it after a group of another length
     // (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
     // another number or the tail of an IBAN.
-    void sequenceAt(std::size_t d) {
-        const unsigned char separator = at(digitRunEnd(d, 19));
-        const std::size_t end = groupsEnd(d, separator);
-        sequenceEnd_ = end;
-        const unsigned char next = at(end);
-        const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
-        if (is(next, alnum) || (joins && is(at(end + 1), digit)))
-            return;  // the number goes on
-        // The tail, read back from the end: each group, with the length of the one before it.
-        std::size_t digits = 0;
-        std::size_t groupEnd = end;
-        std::array<std::size_t, 8> starts{};
-        std::array<std::size_t, 8> lengths{};
-        for (std::size_t count = 0; count < 8; ++count) {
-            std::size_t groupStart = groupEnd;
-            while (groupStart > d && is(p_[groupStart - 1], digit) && groupEnd - groupStart <= 19)
-                --groupStart;
-            digits += groupEnd - groupStart;
-            if (digits > 19)
-                return;
-            starts[7 - count] = groupStart;
-            lengths[7 - count] = groupEnd - groupStart;
-            std::size_t precedingLength = 0;
-            if (groupStart == d) {
-                precedingLength = continuesGroups(d, separator) ? 4 : 0;
-            } else {
-                const std::size_t precedingEnd = groupStart - 1;
-                precedingLength = precedingEnd - runBackOf(precedingEnd, d, 5);
-            }
-            if (precedingLength != 4) {
-                Groups g;
-                for (std::size_t k = 7 - count; k < 8; ++k) {
-                    g.start[g.count] = starts[k];
-                    g.length[g.count] = lengths[k];
-                    ++g.count;
-                }
-                g.digits = digits;
-                // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or
-                // path.
-                if (separator == ' ' || separator == '-')
-                    cardAt(groupStart, g);
-                nationalPhoneAt(groupStart, g);
-            }
-            if (groupStart == d)
-                return;
-            groupEnd = groupStart - 1;
-        }
-    }
+    void sequenceAt(std::size_t d);
 
     // Where the run of digits ending at `end` starts, not before `floor`, reading at most
     // `limit` digits back.
@@ -1145,30 +578,7 @@ private:
 
     // A card number grouped as cards print them: in fours with a shorter last group, 4-6-5 or
     // 4-6-4, or one run.
-    void cardAt(std::size_t d, const Groups& g) {
-        if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
-            return;
-        if (g.digits < 13 || g.digits > 19)
-            return;
-        bool printed = g.count == 1;
-        if (g.count == 3) {
-            printed = g.length[0] == 4 && g.length[1] == 6 && g.length[2] >= 4 && g.length[2] <= 5;
-        } else if (g.count >= 4) {
-            printed = g.length[g.count - 1] <= 4;
-            for (std::size_t group = 0; group + 1 < g.count; ++group)
-                printed = printed && g.length[group] == 4;
-        }
-        if (!printed)
-            return;
-        std::array<char, 20> digits{};
-        std::size_t filled = 0;
-        for (std::size_t group = 0; group < g.count; ++group) {
-            for (std::size_t i = 0; i < g.length[group]; ++i)
-                digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
-        }
-        if (isCardNumber(std::string_view(digits.data(), filled)))
-            add(cardNumber, d, g.end(g.count - 1));
-    }
+    void cardAt(std::size_t d, const Groups& g);
 
     static bool isCardNumber(std::string_view number) {
         const std::size_t length = number.size();
@@ -1212,114 +622,14 @@ private:
         return distinct > 2;
     }
 
-    void ibanAt(std::size_t start) {
-        const auto country = static_cast<std::size_t>(p_[start] - 'A') * 26 +
-                             static_cast<std::size_t>(p_[start + 1] - 'A');
-        const std::size_t length = ibanLengths[country];
-        if (length == 0 || !is(at(start + 3), digit))
-            return;
-        std::array<char, 40> chars{};
-        std::size_t count = 0;
-        std::size_t i = start;
-        bool grouped = false;  // in fours, one space between
-        while (count < length) {
-            if (count % 4 == 0 && count > 0) {
-                if (count == 4)
-                    grouped = at(i) == ' ';
-                if (grouped && at(i++) != ' ')
-                    return;
-            }
-            const unsigned char c = at(i);
-            if (!is(c, upper | digit))
-                return;
-            chars[count++] = static_cast<char>(c);
-            ++i;
-        }
-        if (is(at(i), alnum))
-            return;
-        if (checksums::ibanValid(std::string_view(chars.data(), count)))
-            add(iban, start, i);
-    }
+    void ibanAt(std::size_t start);
 
     // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets.
-    void internationalPhoneAt(std::size_t plus) {
-        std::array<char, 16> digits{};
-        std::size_t count = 0;
-        std::size_t i = plus + 1;
-        std::size_t end = i;
-        std::size_t firstGroup = 0;
-        for (;;) {
-            const unsigned char c = at(i);
-            if (is(c, digit)) {
-                const std::size_t runEnd = runOf(i, digit, 15);
-                if (count + (runEnd - i) > 15)
-                    return;
-                if (firstGroup == 0)
-                    firstGroup = runEnd - i;
-                for (; i < runEnd; ++i)
-                    digits[count++] = static_cast<char>(p_[i]);
-                end = i;
-            } else if ((c == ' ' || c == '-' || c == '.') && end == i &&
-                       (is(at(i + 1), digit) || at(i + 1) == '(')) {
-                ++i;
-            } else if (c == '(' && is(at(i + 1), digit)) {
-                const std::size_t close = runOf(i + 1, digit, 4);
-                if (at(close) != ')' || close - (i + 1) > 4)
-                    return;
-                const bool trunk = close - (i + 1) == 1 && p_[i + 1] == '0';
-                for (std::size_t j = i + 1; j < close && !trunk; ++j) {
-                    if (count == 15)
-                        return;
-                    digits[count++] = static_cast<char>(p_[j]);
-                }
-                i = close + 1;
-                end = i;
-                if (at(i) == ' ' || at(i) == '-') {
-                    if (!is(at(i + 1), digit))
-                        break;
-                    ++i;
-                }
-            } else {
-                break;
-            }
-        }
-        // Its groups are part of this number, whatever it turns out to be, and no number of
-        // their own.
-        sequenceEnd_ = end;
-        if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
-            return;
-        const std::string_view number(digits.data(), count);
-        bool known = false;
-        for (std::size_t size = 1; size <= 3 && size <= firstGroup && !known; ++size) {
-            known = isCountryCode(number.substr(0, size));
-        }
-        if (known)
-            add(phone, plus, end);
-    }
+    void internationalPhoneAt(std::size_t plus);
 
     // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, or a number dialled with
     // a leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78).
-    void nationalPhoneAt(std::size_t d, const Groups& g) {
-        if (g.more || g.count < 2 || g.digits > 12)
-            return;
-        const auto firstDigit = [this, &g](std::size_t group) { return p_[g.start[group]]; };
-        const auto separatorsMatch = [this, &g] {
-            for (std::size_t group = 2; group < g.count; ++group) {
-                if (p_[g.start[group] - 1] != p_[g.start[1] - 1])
-                    return false;
-            }
-            return true;
-        };
-        const bool nanp = g.count == 3 && g.length[0] == 3 && g.length[1] == 3 &&
-                          g.length[2] == 4 && firstDigit(0) >= '2' && firstDigit(1) >= '2' &&
-                          p_[g.start[1] - 1] != '/' && separatorsMatch();
-        const bool nanpWithOne = g.count == 4 && g.length[0] == 1 && firstDigit(0) == '1' &&
-                                 g.length[1] == 3 && g.length[2] == 3 && g.length[3] == 4 &&
-                                 firstDigit(1) >= '2' && firstDigit(2) >= '2' &&
-                                 p_[g.start[1] - 1] != '/' && separatorsMatch();
-        if (nanp || nanpWithOne || trunkNumber(g))
-            add(phone, d, g.end(g.count - 1));
-    }
+    void nationalPhoneAt(std::size_t d, const Groups& g);
 
     // Two or more groups dialled with a trunk 0 first: 9 (10 in two groups) to 12 digits.
     [[nodiscard]] bool trunkNumber(const Groups& g) const {
@@ -1339,35 +649,7 @@ private:
     }
 
     // (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.
-    void parenthesisedPhoneAt(std::size_t open) {
-        const std::size_t area = open + 1;
-        const std::size_t close = runOf(area, digit, 5);
-        if (at(close) != ')')
-            return;
-        std::size_t rest = close + 1;
-        if (at(rest) == ' ')
-            ++rest;
-        if (!is(at(rest), digit))
-            return;
-        const Groups g = groupsFrom(rest, false, 10);
-        if (g.more)
-            return;
-        const std::size_t areaLength = close - area;
-        const bool nanp = areaLength == 3 && p_[area] >= '2' && g.count == 2 && g.length[0] == 3 &&
-                          g.length[1] == 4 && p_[rest] >= '2';
-        bool trunk = false;
-        if (p_[area] == '0' && areaLength >= 2 && areaLength <= 5 && p_[area + 1] != '0') {
-            std::size_t digits = areaLength;
-            trunk = true;
-            for (std::size_t group = 0; group < g.count; ++group) {
-                trunk = trunk && g.length[group] >= 2 && g.length[group] <= 8;
-                digits += g.length[group];
-            }
-            trunk = trunk && digits >= 9 && digits <= 12;
-        }
-        if (nanp || trunk)
-            add(phone, open, g.end(g.count - 1));
-    }
+    void parenthesisedPhoneAt(std::size_t open);
 
     const unsigned char* p_;
     std::size_t n_;
@@ -1376,6 +658,806 @@ private:
     std::size_t sequenceEnd_ = 0;  // the end of the last digit-group sequence read
     std::vector<Candidate> found_;
 };
+
+using Check = void (Scanner::*)(std::size_t k);
+
+// A kind of finding: its identifier, what the user reads, how sure a finding of it is, where
+// its findings may begin (see AnchorSpec) and the check called there. Kinds found by one check
+// share its anchors; their order is the order of findingKinds(), secrets first.
+struct KindRow {
+    FindingKind kind;
+    AnchorSpec anchors;
+    Check check;
+};
+
+constexpr Confidence high = Confidence::high;
+constexpr Confidence possible = Confidence::possible;
+constexpr bool anywhere = false;  // AnchorSpec::startsToken
+
+constexpr std::array kinds{
+    KindRow{{"private-key", "Looks like a private key", high}, {"-B"}, &Scanner::privateKeyAt},
+    KindRow{{"aws-access-key-id", "Looks like an AWS access key ID", high},
+            {"AK AS"},
+            &Scanner::awsAccessKeyAt},
+    KindRow{{"github-token", "Looks like a GitHub token", high}, {"gh gi"}, &Scanner::githubAt},
+    KindRow{{"gitlab-token", "Looks like a GitLab token", high}, {"gl"}, &Scanner::gitlabAt},
+    KindRow{{"slack-token", "Looks like a Slack token", high}, {"xo xa"}, &Scanner::slackAt},
+    KindRow{{"stripe-key", "Looks like a Stripe key", high}, {"[sr]k"}, &Scanner::secretKeyAt},
+    KindRow{{"google-api-key", "Looks like a Google API key", high}, {"AI"}, &Scanner::googleAt},
+    KindRow{{"openai-key", "Looks like an OpenAI API key", high}, {"[sr]k"}, &Scanner::secretKeyAt},
+    KindRow{{"anthropic-key", "Looks like an Anthropic API key", high},
+            {"[sr]k"},
+            &Scanner::secretKeyAt},
+    KindRow{{"huggingface-token", "Looks like a Hugging Face token", high},
+            {"hf", anywhere},
+            &Scanner::huggingFaceAt},
+    KindRow{{"npm-token", "Looks like an npm token", high}, {"np"}, &Scanner::npmAt},
+    KindRow{{"pypi-token", "Looks like a PyPI token", high}, {"py"}, &Scanner::pypiAt},
+    KindRow{{"sendgrid-key", "Looks like a SendGrid API key", high}, {"SG"}, &Scanner::sendgridAt},
+    KindRow{{"jwt", "Looks like a JSON Web Token", high}, {"ey"}, &Scanner::jwtAt},
+    KindRow{{"url-password", "Looks like a password in an address", high}, {":/"}, &Scanner::urlAt},
+    KindRow{{"card-number", "Looks like a card number", high}, {"{0}"}, &Scanner::digitsAt},
+    KindRow{{"iban", "Looks like a bank account number (IBAN)", high}, {"{0}"}, &Scanner::digitsAt},
+    KindRow{{"email", "Looks like an e-mail address", possible}, {"{@}"}, &Scanner::emailAt},
+    KindRow{{"phone", "Looks like a telephone number", possible}, {"{0}"}, &Scanner::digitsAt},
+};
+
+// The row of kind `id`; a name not in the table does not compile.
+consteval KindIndex kind(std::string_view id) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].kind.id == id)
+            return static_cast<KindIndex>(i);
+    }
+    throw "no such kind";
+}
+
+constexpr std::array<FindingKind, kinds.size()> publicKinds = [] {
+    std::array<FindingKind, kinds.size()> out{};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        out[i] = kinds[i].kind;
+    return out;
+}();
+
+// The checks of the table, each once with its anchors: kinds found by one check share them.
+struct Checks {
+    std::array<AnchorSpec, kinds.size()> specs{};
+    std::array<Check, kinds.size()> checks{};
+    std::size_t count = 0;
+};
+
+constexpr Checks checks = [] {
+    Checks out;
+    for (const KindRow& row : kinds) {
+        bool known = false;
+        for (std::size_t i = 0; i < out.count && !known; ++i)
+            known = out.checks[i] == row.check && out.specs[i].pairs == row.anchors.pairs &&
+                    out.specs[i].startsToken == row.anchors.startsToken;
+        if (!known) {
+            out.specs[out.count] = row.anchors;
+            out.checks[out.count] = row.check;
+            ++out.count;
+        }
+    }
+    return out;
+}();
+
+// Calls check `index` at k: a chain of comparisons with constants, which the compiler makes a
+// jump table into the checks' code.
+template <std::size_t... I>
+void callCheck(Scanner& scanner, std::size_t index, std::size_t k,
+               std::index_sequence<I...> /*checks*/) {
+    static_cast<void>(((index == I && ((scanner.*checks.checks[I])(k), true)) || ...));
+}
+
+std::vector<Candidate> Scanner::run() {
+    const FindingAnchors& anchors = detectorAnchors();
+    if (n_ > 0 && is(p_[0], digit))
+        numberAt(0);
+    std::vector<std::uint64_t> words((n_ + 63) / 64);
+    anchors.mark(p_, n_, words.data());
+    // Pairs wholly inside a digit-group sequence already read are passed over: that sequence
+    // is read once, however many groups it has.
+    std::size_t resume = 0;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::uint64_t hits = words[w];
+        if (resume > w * 64)
+            hits &= resume - w * 64 >= 64 ? 0 : ~std::uint64_t{0} << (resume - w * 64);
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t k = w * 64 + static_cast<std::size_t>(__builtin_ctzll(hits));
+            if (k < resume)
+                continue;
+            for (std::uint64_t pairs = anchors.pairsAt(p_[k], p_[k + 1]); pairs != 0;
+                 pairs &= pairs - 1) {
+                callCheck(*this, anchors.specOf(static_cast<std::size_t>(__builtin_ctzll(pairs))),
+                          k, std::make_index_sequence<checks.count>());
+            }
+            if (sequenceEnd_ > k + 2)
+                resume = sequenceEnd_ - 1;
+        }
+    }
+    return std::move(found_);
+}
+
+void Scanner::awsAccessKeyAt(std::size_t k) {
+    if (!startsWith(k, "AKIA") && !startsWith(k, "ASIA"))
+        return;
+    if (is(before(k), awsChar) || !exactRun(k + 4, 16, awsChar, awsChar))
+        return;
+    if (!isPlaceholder(view(k + 4, k + 20)))
+        add(kind("aws-access-key-id"), k, k + 20);
+}
+
+void Scanner::googleAt(std::size_t k) {
+    if (!startsWith(k, "AIza"))
+        return;
+    if (is(before(k), base64url) || !exactRun(k + 4, 35, base64url, base64url))
+        return;
+    if (!isPlaceholder(view(k + 4, k + 39)))
+        add(kind("google-api-key"), k, k + 39);
+}
+
+void Scanner::githubAt(std::size_t k) {
+    const unsigned char third = at(k + 2);
+    if (at(k + 1) == 'h' && at(k + 3) == '_' &&
+        (third == 'p' || third == 'o' || third == 'u' || third == 's' || third == 'r')) {
+        checksummedAt(k, 4, kind("github-token"));
+    } else if (startsWith(k, "github_pat_")) {
+        if (is(before(k), alnum))
+            return;
+        const std::size_t first = k + 11;
+        if (!exactRun(first, 22, alnum, alnum) || at(first + 22) != '_' ||
+            !exactRun(first + 23, 59, alnum, alnum) || at(first + 82) == '_') {
+            return;
+        }
+        if (!isPlaceholder(view(first + 23, first + 82)))
+            add(kind("github-token"), k, first + 82);
+    }
+}
+
+void Scanner::gitlabAt(std::size_t k) {
+    if (!startsWith(k, "glpat-") && !startsWith(k, "gldt-") && !startsWith(k, "glrt-"))
+        return;
+    if (is(before(k), base64url))
+        return;
+    const std::size_t body = k + (at(k + 2) == 'p' ? 6 : 5);
+    const std::size_t end = runOf(body, base64url, maxToken);
+    if (end - body > maxToken)
+        return;
+    if (end - body >= 20 && !isPlaceholder(view(body, end)))
+        add(kind("gitlab-token"), k, end);
+}
+
+void Scanner::checksummedAt(std::size_t k, std::size_t prefix, KindIndex found) {
+    if (is(before(k), alnum))
+        return;
+    const std::size_t body = k + prefix;
+    if (!exactRun(body, 36, alnum, alnum))
+        return;
+    if (checksums::isBase62Of(view(body + 30, body + 36),
+                              checksums::crc32(view(body, body + 30)))) {
+        add(found, k, body + 36);
+    }
+}
+
+void Scanner::npmAt(std::size_t k) {
+    if (startsWith(k, "npm_"))
+        checksummedAt(k, 4, kind("npm-token"));
+}
+
+void Scanner::slackAt(std::size_t k) {
+    if (is(before(k), slackChar))
+        return;
+    if (startsWith(k, "xapp-")) {
+        slackAppAt(k);
+        return;
+    }
+    const unsigned char kindLetter = at(k + 3);
+    if (!startsWith(k, "xox") || at(k + 4) != '-' ||
+        (kindLetter != 'b' && kindLetter != 'p' && kindLetter != 'a' && kindLetter != 'r' &&
+         kindLetter != 's')) {
+        return;
+    }
+    // Groups of digits, then an alphanumeric tail, joined by '-'.
+    const std::size_t end = runOf(k + 5, slackChar, maxToken);
+    if (end - (k + 5) > maxToken)
+        return;
+    std::size_t groupStart = k + 5;
+    int digitGroups = 0;
+    for (std::size_t i = groupStart; i <= end; ++i) {
+        if (i < end && p_[i] != '-')
+            continue;
+        const std::string_view group = view(groupStart, i);
+        if (group.empty())
+            return;
+        if (i == end) {
+            if (digitGroups == 0 || group.size() < 16 || isPlaceholder(group))
+                return;
+            add(kind("slack-token"), k, end);
+            return;
+        }
+        if (!std::all_of(group.begin(), group.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return;
+        }
+        ++digitGroups;
+        groupStart = i + 1;
+    }
+}
+
+// xapp-<digit>-<id>-<digits>-<64 hex>
+void Scanner::slackAppAt(std::size_t k) {
+    std::size_t i = runOf(k + 5, digit);
+    if (i == k + 5 || at(i) != '-')
+        return;
+    const std::size_t id = i + 1;
+    i = runOf(id, upper | digit);
+    if (i == id || at(i) != '-')
+        return;
+    const std::size_t digits = i + 1;
+    i = runOf(digits, digit);
+    if (i == digits || at(i) != '-')
+        return;
+    const std::size_t hex = i + 1;
+    i = hex;
+    while (i < n_ && i - hex <= 64 &&
+           (is(p_[i], digit) || (p_[i] >= 'a' && p_[i] <= 'f') || (p_[i] >= 'A' && p_[i] <= 'F'))) {
+        ++i;
+    }
+    if (i - hex == 64 && !is(at(i), slackChar) && !isPlaceholder(view(hex, i))) {
+        add(kind("slack-token"), k, i);
+    }
+}
+
+// The keys of the prefixes sk and rk: Stripe's, OpenAI's and Anthropic's.
+void Scanner::secretKeyAt(std::size_t k) {
+    if (startsWith(k, "sk_live_") || startsWith(k, "rk_live_")) {
+        stripeAt(k);
+    } else if (startsWith(k, "sk-ant-")) {
+        anthropicAt(k);
+    } else if (startsWith(k, "sk-")) {
+        openaiAt(k);
+    }
+}
+
+void Scanner::stripeAt(std::size_t k) {
+    if (is(before(k), alnum))
+        return;
+    const std::size_t end = runOf(k + 8, alnum, maxToken);
+    if (end - (k + 8) > maxToken)
+        return;
+    if (end - (k + 8) >= 24 && !isPlaceholder(view(k + 8, end)))
+        add(kind("stripe-key"), k, end);
+}
+
+void Scanner::openaiAt(std::size_t k) {
+    if (is(before(k), base64url))
+        return;
+    const std::size_t end = runOf(k + 3, base64url, maxToken);
+    if (end - (k + 3) > maxToken)
+        return;
+    const std::string_view body = view(k + 3, end);
+    if (body.size() >= 32 && body.find("T3BlbkFJ") != std::string_view::npos)
+        add(kind("openai-key"), k, end);
+}
+
+void Scanner::anthropicAt(std::size_t k) {
+    if (is(before(k), base64url))
+        return;
+    std::size_t body = 0;
+    if (startsWith(k + 7, "api03-")) {
+        body = k + 13;
+    } else if (startsWith(k + 7, "admin01-")) {
+        body = k + 15;
+    } else {
+        return;
+    }
+    if (exactRun(body, 95, base64url, base64url) && p_[body + 93] == 'A' && p_[body + 94] == 'A' &&
+        !isPlaceholder(view(body, body + 93))) {
+        add(kind("anthropic-key"), k, body + 95);
+    }
+}
+
+void Scanner::huggingFaceAt(std::size_t k) {
+    if (!startsWith(k, "hf_"))
+        return;
+    if (is(before(k), alpha) || !exactRun(k + 3, 34, alpha, alpha))
+        return;
+    if (!isPlaceholder(view(k + 3, k + 37)))
+        add(kind("huggingface-token"), k, k + 37);
+}
+
+void Scanner::pypiAt(std::size_t k) {
+    if (!startsWith(k, "pypi-AgE"))
+        return;
+    if (is(before(k), base64url))
+        return;
+    const std::size_t end = runOf(k + 5, base64url, maxToken);
+    if (end - (k + 5) > maxToken)
+        return;
+    if (end - (k + 5) >= 50)
+        add(kind("pypi-token"), k, end);
+}
+
+void Scanner::sendgridAt(std::size_t k) {
+    if (!startsWith(k, "SG."))
+        return;
+    if (is(before(k), base64url) || before(k) == '.')
+        return;
+    if (!exactRun(k + 3, 22, base64url, base64url) || at(k + 25) != '.' ||
+        !exactRun(k + 26, 43, base64url, base64url)) {
+        return;
+    }
+    if (!isPlaceholder(view(k + 26, k + 69)))
+        add(kind("sendgrid-key"), k, k + 69);
+}
+
+void Scanner::jwtAt(std::size_t k) {
+    if (at(k + 2) != 'J')
+        return;
+    if (is(before(k), base64url) || before(k) == '.')
+        return;
+    const std::size_t headerEnd = runOf(k, base64url, maxJwtPart);
+    if (at(headerEnd) != '.')
+        return;
+    const std::size_t payloadEnd = runOf(headerEnd + 1, base64url, maxJwtPart);
+    if (payloadEnd == headerEnd + 1 || at(payloadEnd) != '.')
+        return;
+    const std::size_t end = runOf(payloadEnd + 1, base64url, maxJwtPart);
+    if (end - (payloadEnd + 1) > maxJwtPart)
+        return;
+    // A fourth part makes it something else; a full stop after it ends a sentence.
+    if (at(end) == '.' && is(at(end + 1), base64url))
+        return;
+    std::string decoded;
+    if (!decodeBase64url(view(k, headerEnd), decoded) || !JsonObjectCheck(decoded).run()) {
+        return;
+    }
+    if (!decodeBase64url(view(headerEnd + 1, payloadEnd), decoded) ||
+        !JsonObjectCheck(decoded).run()) {
+        return;
+    }
+    add(kind("jwt"), k, end);
+}
+
+void Scanner::pemAt(std::size_t start) {
+    const std::size_t k = start + 4;
+    bool isPrivate = false;
+    const std::size_t headerEnd = pemLabelEnd(k + 7, isPrivate);
+    if (headerEnd == none || !isPrivate)
+        return;
+
+    // Lines of base64, after optional "Name: value" header lines, up to the END line; lines
+    // break on a newline or, in a JSON string, on an escaped one.
+    constexpr std::size_t minimumBody = 24;
+    std::size_t body = 0;
+    std::size_t bodyEnd = headerEnd;
+    std::size_t lineBase64 = 0;
+    std::size_t lineEnd = headerEnd;
+    bool lineHeader = false;
+    bool lineOther = false;
+    bool valid = true;
+    const auto commitLine = [&] {
+        if (lineOther && !lineHeader) {
+            valid = false;
+        } else if (lineHeader) {
+            valid = body == 0;
+        } else if (lineBase64 > 0) {
+            body += lineBase64;
+            bodyEnd = lineEnd;
+        }
+        lineBase64 = 0;
+        lineHeader = lineOther = false;
+    };
+    std::size_t i = headerEnd;
+    while (i < n_ && valid) {
+        const unsigned char c = p_[i];
+        if (is(c, base64) || c == '=') {
+            ++lineBase64;
+            lineEnd = ++i;
+        } else if (c == '\n') {
+            commitLine();
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '\\' && (at(i + 1) == 'n' || at(i + 1) == 'r')) {
+            if (at(i + 1) == 'n')
+                commitLine();
+            i += 2;
+        } else if (c == '\\' && at(i + 1) == '/') {
+            ++lineBase64;
+            lineEnd = i += 2;
+        } else if (c == '-' && startsWith(i, "-----")) {
+            commitLine();
+            if (!valid || !startsWith(i, "-----END "))
+                break;
+            bool endIsPrivate = false;
+            const std::size_t end = pemLabelEnd(i + 9, endIsPrivate);
+            if (end != none && endIsPrivate && body >= minimumBody)
+                add(kind("private-key"), start, end);
+            return;
+        } else if (c == ':') {
+            lineHeader = true;
+            ++i;
+        } else if (c == '-' || c == ',' || c == '.') {
+            lineOther = true;
+            ++i;
+        } else if (c == '"' || c == '\'' || c == '`' || c == '<') {
+            break;  // the end of a quoted string: its last line counts
+        } else {
+            lineOther = true;
+            lineHeader = false;
+            commitLine();
+            break;
+        }
+    }
+    if (valid)
+        commitLine();
+    if (body >= minimumBody)
+        add(kind("private-key"), start, bodyEnd);
+}
+
+void Scanner::urlAt(std::size_t colon) {
+    if (at(colon + 2) != '/')
+        return;
+    std::size_t scheme = colon;
+    while (scheme > 0 && colon - scheme < 32 && is(p_[scheme - 1], schemeChar))
+        --scheme;
+    if (scheme == colon || !is(p_[scheme], alpha))
+        return;
+    const std::size_t authority = colon + 3;
+    std::size_t lastAt = none;
+    std::size_t i = authority;
+    for (; i < n_; ++i) {
+        const unsigned char c = p_[i];
+        if (c <= ' ' || c == 0x7F || c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' ||
+            c == '<' || c == '>' || c == '`' || c == '\\') {
+            break;
+        }
+        if (c == '@')
+            lastAt = i;
+    }
+    if (lastAt == none)
+        return;
+    userinfoStart_ = authority;
+    userinfoEnd_ = lastAt;
+    const std::string_view userinfo = view(authority, lastAt);
+    const std::size_t split = userinfo.find(':');
+    if (split == std::string_view::npos || split + 1 == userinfo.size())
+        return;
+    if (!is(at(lastAt + 1), alnum) && at(lastAt + 1) != '[')
+        return;
+    const std::string_view password = userinfo.substr(split + 1);
+    // ":pserver:user@host" after cvs:// names an access method, not a password.
+    if (split == 0 && password.find(':') != std::string_view::npos)
+        return;
+    if (isTemplate(password))
+        return;
+    add(kind("url-password"), authority + split + 1, lastAt);
+}
+
+void Scanner::addressAt(std::size_t sign) {
+    std::size_t start = sign;
+    while (start > 0 && sign - start <= 64 && is(p_[start - 1], localChar))
+        --start;
+    if (sign - start > 64)
+        return;
+    while (start < sign && p_[start] == '.')
+        ++start;
+    if (start == sign || p_[sign - 1] == '.')
+        return;
+    // An address after "//" is the user of a URL, not an e-mail.
+    if (start >= 2 && p_[start - 1] == '/' && p_[start - 2] == '/')
+        return;
+
+    std::size_t i = sign + 1;
+    int labels = 0;
+    std::size_t lastLabel = i;
+    std::size_t end = i;
+    while (i < n_ && i - sign <= 254) {
+        const std::size_t label = i;
+        i = runOf(i, hostChar, 63);
+        if (i == label || i - label > 63 || p_[label] == '-' || p_[i - 1] == '-')
+            return;
+        ++labels;
+        lastLabel = label;
+        end = i;
+        if (at(i) == '.' && is(at(i + 1), alnum)) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (labels < 2 || end - lastLabel < 2)
+        return;
+    const std::string_view tld = view(lastLabel, end);
+    if (!std::all_of(tld.begin(), tld.end(),
+                     [](char c) { return is(static_cast<unsigned char>(c), alpha); })) {
+        return;
+    }
+    // Image names at a pixel density (icon@2x.png) and the user of an SSH remote.
+    constexpr std::array<std::string_view, 8> fileTypes{"png", "jpg",  "jpeg", "gif",
+                                                        "svg", "webp", "ico",  "bmp"};
+    if (std::find(fileTypes.begin(), fileTypes.end(), tld) != fileTypes.end())
+        return;
+    if (at(end) == ':' && view(start, sign) == "git")
+        return;
+    add(kind("email"), start, end);
+}
+
+void Scanner::digitsAt(std::size_t k) {
+    numberAt(k + 1);
+}
+
+// Where a digit follows a byte that is not one: card numbers, IBANs and telephone numbers.
+void Scanner::numberAt(std::size_t d) {
+    const unsigned char prev = before(d);
+    if (is(prev, alpha)) {
+        if (d >= 2 && is(prev, upper) && is(p_[d - 2], upper) && !is(before(d - 2), alnum)) {
+            ibanAt(d - 2);
+        }
+        return;
+    }
+    if (prev == '+') {
+        if (!is(before(d - 1), alnum) && before(d - 1) != '+')
+            internationalPhoneAt(d - 1);
+        return;
+    }
+    if (prev == '(') {
+        if (!is(before(d - 1), alnum))
+            parenthesisedPhoneAt(d - 1);
+        return;
+    }
+    // A later group of a sequence already read as a whole.
+    if (d < sequenceEnd_)
+        return;
+    // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
+    // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
+    // label what follows.
+    const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
+    if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
+         is(beforePrev, alnum)) ||
+        (prev == ':' && is(beforePrev, digit))) {
+        return;
+    }
+    // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
+    const std::size_t end = digitRunEnd(d, 19);
+    const unsigned char next = at(end);
+    if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
+        sequenceAt(d);
+    } else {
+        // One branch, rarely taken, for whether a lone run can be a card number at all.
+        const std::size_t length = end - d;
+        const auto lead = static_cast<std::size_t>(p_[d] - '0') * 10 +
+                          static_cast<std::size_t>(length > 1 ? p_[d + 1] - '0' : 0);
+        const bool mayBeCard = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
+                               !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
+        if (mayBeCard && isCardNumber(view(d, end)))
+            add(kind("card-number"), d, end);
+    }
+}
+
+// Digit groups from `d` joined by one separator, read once to their end. A card number or a
+// telephone number is the whole sequence, or a tail of it after a group of another length
+// (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
+// another number or the tail of an IBAN.
+void Scanner::sequenceAt(std::size_t d) {
+    const unsigned char separator = at(digitRunEnd(d, 19));
+    const std::size_t end = groupsEnd(d, separator);
+    sequenceEnd_ = end;
+    const unsigned char next = at(end);
+    const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
+    if (is(next, alnum) || (joins && is(at(end + 1), digit)))
+        return;  // the number goes on
+    // The tail, read back from the end: each group, with the length of the one before it.
+    std::size_t digits = 0;
+    std::size_t groupEnd = end;
+    std::array<std::size_t, 8> starts{};
+    std::array<std::size_t, 8> lengths{};
+    for (std::size_t count = 0; count < 8; ++count) {
+        std::size_t groupStart = groupEnd;
+        while (groupStart > d && is(p_[groupStart - 1], digit) && groupEnd - groupStart <= 19)
+            --groupStart;
+        digits += groupEnd - groupStart;
+        if (digits > 19)
+            return;
+        starts[7 - count] = groupStart;
+        lengths[7 - count] = groupEnd - groupStart;
+        std::size_t precedingLength = 0;
+        if (groupStart == d) {
+            precedingLength = continuesGroups(d, separator) ? 4 : 0;
+        } else {
+            const std::size_t precedingEnd = groupStart - 1;
+            precedingLength = precedingEnd - runBackOf(precedingEnd, d, 5);
+        }
+        if (precedingLength != 4) {
+            Groups g;
+            for (std::size_t k = 7 - count; k < 8; ++k) {
+                g.start[g.count] = starts[k];
+                g.length[g.count] = lengths[k];
+                ++g.count;
+            }
+            g.digits = digits;
+            // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or
+            // path.
+            if (separator == ' ' || separator == '-')
+                cardAt(groupStart, g);
+            nationalPhoneAt(groupStart, g);
+        }
+        if (groupStart == d)
+            return;
+        groupEnd = groupStart - 1;
+    }
+}
+
+// A card number grouped as cards print them: in fours with a shorter last group, 4-6-5 or
+// 4-6-4, or one run.
+void Scanner::cardAt(std::size_t d, const Groups& g) {
+    if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
+        return;
+    if (g.digits < 13 || g.digits > 19)
+        return;
+    bool printed = g.count == 1;
+    if (g.count == 3) {
+        printed = g.length[0] == 4 && g.length[1] == 6 && g.length[2] >= 4 && g.length[2] <= 5;
+    } else if (g.count >= 4) {
+        printed = g.length[g.count - 1] <= 4;
+        for (std::size_t group = 0; group + 1 < g.count; ++group)
+            printed = printed && g.length[group] == 4;
+    }
+    if (!printed)
+        return;
+    std::array<char, 20> digits{};
+    std::size_t filled = 0;
+    for (std::size_t group = 0; group < g.count; ++group) {
+        for (std::size_t i = 0; i < g.length[group]; ++i)
+            digits[filled++] = static_cast<char>(p_[g.start[group] + i]);
+    }
+    if (isCardNumber(std::string_view(digits.data(), filled)))
+        add(kind("card-number"), d, g.end(g.count - 1));
+}
+
+void Scanner::ibanAt(std::size_t start) {
+    const auto country = static_cast<std::size_t>(p_[start] - 'A') * 26 +
+                         static_cast<std::size_t>(p_[start + 1] - 'A');
+    const std::size_t length = ibanLengths[country];
+    if (length == 0 || !is(at(start + 3), digit))
+        return;
+    std::array<char, 40> chars{};
+    std::size_t count = 0;
+    std::size_t i = start;
+    bool grouped = false;  // in fours, one space between
+    while (count < length) {
+        if (count % 4 == 0 && count > 0) {
+            if (count == 4)
+                grouped = at(i) == ' ';
+            if (grouped && at(i++) != ' ')
+                return;
+        }
+        const unsigned char c = at(i);
+        if (!is(c, upper | digit))
+            return;
+        chars[count++] = static_cast<char>(c);
+        ++i;
+    }
+    if (is(at(i), alnum))
+        return;
+    if (checksums::ibanValid(std::string_view(chars.data(), count)))
+        add(kind("iban"), start, i);
+}
+
+// +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets.
+void Scanner::internationalPhoneAt(std::size_t plus) {
+    std::array<char, 16> digits{};
+    std::size_t count = 0;
+    std::size_t i = plus + 1;
+    std::size_t end = i;
+    std::size_t firstGroup = 0;
+    for (;;) {
+        const unsigned char c = at(i);
+        if (is(c, digit)) {
+            const std::size_t runEnd = runOf(i, digit, 15);
+            if (count + (runEnd - i) > 15)
+                return;
+            if (firstGroup == 0)
+                firstGroup = runEnd - i;
+            for (; i < runEnd; ++i)
+                digits[count++] = static_cast<char>(p_[i]);
+            end = i;
+        } else if ((c == ' ' || c == '-' || c == '.') && end == i &&
+                   (is(at(i + 1), digit) || at(i + 1) == '(')) {
+            ++i;
+        } else if (c == '(' && is(at(i + 1), digit)) {
+            const std::size_t close = runOf(i + 1, digit, 4);
+            if (at(close) != ')' || close - (i + 1) > 4)
+                return;
+            const bool trunk = close - (i + 1) == 1 && p_[i + 1] == '0';
+            for (std::size_t j = i + 1; j < close && !trunk; ++j) {
+                if (count == 15)
+                    return;
+                digits[count++] = static_cast<char>(p_[j]);
+            }
+            i = close + 1;
+            end = i;
+            if (at(i) == ' ' || at(i) == '-') {
+                if (!is(at(i + 1), digit))
+                    break;
+                ++i;
+            }
+        } else {
+            break;
+        }
+    }
+    // Its groups are part of this number, whatever it turns out to be, and no number of
+    // their own.
+    sequenceEnd_ = end;
+    if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
+        return;
+    const std::string_view number(digits.data(), count);
+    bool known = false;
+    for (std::size_t size = 1; size <= 3 && size <= firstGroup && !known; ++size) {
+        known = isCountryCode(number.substr(0, size));
+    }
+    if (known)
+        add(kind("phone"), plus, end);
+}
+
+// A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, or a number dialled with
+// a leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78).
+void Scanner::nationalPhoneAt(std::size_t d, const Groups& g) {
+    if (g.more || g.count < 2 || g.digits > 12)
+        return;
+    const auto firstDigit = [this, &g](std::size_t group) { return p_[g.start[group]]; };
+    const auto separatorsMatch = [this, &g] {
+        for (std::size_t group = 2; group < g.count; ++group) {
+            if (p_[g.start[group] - 1] != p_[g.start[1] - 1])
+                return false;
+        }
+        return true;
+    };
+    const bool nanp = g.count == 3 && g.length[0] == 3 && g.length[1] == 3 && g.length[2] == 4 &&
+                      firstDigit(0) >= '2' && firstDigit(1) >= '2' && p_[g.start[1] - 1] != '/' &&
+                      separatorsMatch();
+    const bool nanpWithOne = g.count == 4 && g.length[0] == 1 && firstDigit(0) == '1' &&
+                             g.length[1] == 3 && g.length[2] == 3 && g.length[3] == 4 &&
+                             firstDigit(1) >= '2' && firstDigit(2) >= '2' &&
+                             p_[g.start[1] - 1] != '/' && separatorsMatch();
+    if (nanp || nanpWithOne || trunkNumber(g))
+        add(kind("phone"), d, g.end(g.count - 1));
+}
+
+// (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.
+void Scanner::parenthesisedPhoneAt(std::size_t open) {
+    const std::size_t area = open + 1;
+    const std::size_t close = runOf(area, digit, 5);
+    if (at(close) != ')')
+        return;
+    std::size_t rest = close + 1;
+    if (at(rest) == ' ')
+        ++rest;
+    if (!is(at(rest), digit))
+        return;
+    const Groups g = groupsFrom(rest, false, 10);
+    if (g.more)
+        return;
+    const std::size_t areaLength = close - area;
+    const bool nanp = areaLength == 3 && p_[area] >= '2' && g.count == 2 && g.length[0] == 3 &&
+                      g.length[1] == 4 && p_[rest] >= '2';
+    bool trunk = false;
+    if (p_[area] == '0' && areaLength >= 2 && areaLength <= 5 && p_[area + 1] != '0') {
+        std::size_t digits = areaLength;
+        trunk = true;
+        for (std::size_t group = 0; group < g.count; ++group) {
+            trunk = trunk && g.length[group] >= 2 && g.length[group] <= 8;
+            digits += g.length[group];
+        }
+        trunk = trunk && digits >= 9 && digits <= 12;
+    }
+    if (nanp || trunk)
+        add(kind("phone"), open, g.end(g.count - 1));
+}
+
+Confidence confidenceOf(KindIndex found) {
+    return kinds[found].kind.confidence;
+}
 
 // One finding per span: high confidence first, then the longer, then the earlier.
 std::vector<Finding> resolve(std::vector<Candidate> candidates) {
@@ -1401,7 +1483,7 @@ std::vector<Finding> resolve(std::vector<Candidate> candidates) {
         if (next != taken.begin() && std::prev(next)->second > c.start)
             continue;
         taken.emplace(c.start, c.end);
-        findings.push_back({kinds[c.kind].first, c.start, c.end, confidenceOf(c.kind)});
+        findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind)});
     }
     std::sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         if (a.start != b.start)
@@ -1415,27 +1497,37 @@ std::vector<Finding> resolve(std::vector<Candidate> candidates) {
 
 }  // namespace
 
+std::span<const AnchorSpec> detectorAnchorSpecs() {
+    return std::span(checks.specs).first(checks.count);
+}
+
+const FindingAnchors& detectorAnchors() {
+    static const FindingAnchors anchors(detectorAnchorSpecs());
+    return anchors;
+}
+
 std::vector<Finding> findFindings(std::string_view text) {
     return resolve(Scanner(text).run());
 }
 
-const std::vector<std::string_view>& findingKinds() {
-    static const std::vector<std::string_view> all = [] {
-        std::vector<std::string_view> names;
-        names.reserve(kinds.size());
-        for (const auto& [kind, words] : kinds)
-            names.push_back(kind);
-        return names;
-    }();
-    return all;
+std::span<const FindingKind> findingKinds() {
+    return publicKinds;
 }
 
-std::string_view describeFinding(std::string_view kind) {
-    for (const auto& [name, words] : kinds) {
-        if (name == kind)
-            return words;
+std::string_view describeFinding(std::string_view id) {
+    for (const FindingKind& known : publicKinds) {
+        if (known.id == id)
+            return known.words;
     }
     return {};
+}
+
+const FindingKind* findingKind(std::string_view id) {
+    for (const FindingKind& known : publicKinds) {
+        if (known.id == id)
+            return &known;
+    }
+    return nullptr;
 }
 
 std::string_view confidenceName(Confidence confidence) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,21 @@ struct Finding {
 // times the number of findings; linear in the size of the text.
 [[nodiscard]] std::vector<Finding> findFindings(std::string_view text);
 
-// Every kind's identifier, secrets first and personal data last.
-[[nodiscard]] const std::vector<std::string_view>& findingKinds();
+// A kind of finding.
+struct FindingKind {
+    std::string_view id;     // stable identifier, e.g. "github-token"
+    std::string_view words;  // what the user reads, e.g. "Looks like a GitHub token"
+    Confidence confidence = Confidence::high;
+};
+
+// Every kind, secrets first and personal data last.
+[[nodiscard]] std::span<const FindingKind> findingKinds();
 
 // What the user reads for a kind ("Looks like a GitHub token"); empty for an unknown kind.
-[[nodiscard]] std::string_view describeFinding(std::string_view kind);
+[[nodiscard]] std::string_view describeFinding(std::string_view id);
+
+// The kind of identifier `id`, or null.
+[[nodiscard]] const FindingKind* findingKind(std::string_view id);
 
 // "high" or "possible".
 [[nodiscard]] std::string_view confidenceName(Confidence confidence);

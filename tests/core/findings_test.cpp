@@ -3,6 +3,8 @@
 // to pass their checks, and base64 of random bytes where a key would be.
 #include "core/findings.h"
 
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -460,16 +462,23 @@ TEST(FindingsTest, ReadsAnyBytes) {
     }
 }
 
-TEST(FindingsTest, DescribesEveryKind) {
-    ASSERT_EQ(findingKinds().size(), 19U);
-    EXPECT_EQ(findingKinds().front(), "private-key");
-    EXPECT_EQ(findingKinds().back(), "phone");
-    for (const std::string_view kind : findingKinds()) {
-        EXPECT_TRUE(describeFinding(kind).starts_with("Looks like ")) << kind;
+TEST(FindingsTest, DescribesEveryKindOnce) {
+    std::set<std::string_view> ids;
+    for (const FindingKind& kind : findingKinds()) {
+        EXPECT_TRUE(ids.insert(kind.id).second) << kind.id;
+        EXPECT_TRUE(kind.words.starts_with("Looks like ")) << kind.id;
+        EXPECT_EQ(describeFinding(kind.id), kind.words);
+        ASSERT_NE(findingKind(kind.id), nullptr);
+        EXPECT_EQ(findingKind(kind.id)->confidence, kind.confidence);
     }
     EXPECT_EQ(describeFinding("github-token"), "Looks like a GitHub token");
     EXPECT_EQ(describeFinding("url-password"), "Looks like a password in an address");
     EXPECT_EQ(describeFinding("nothing"), "");
+    EXPECT_EQ(findingKind("nothing"), nullptr);
+    // Personal data is only possibly what it looks like, and listed after the secrets.
+    EXPECT_EQ(findingKind("email")->confidence, Confidence::possible);
+    EXPECT_EQ(findingKind("phone")->confidence, Confidence::possible);
+    EXPECT_EQ(findingKinds().front().id, "private-key");
 }
 
 TEST(FindingsTest, PrintsOneJsonObject) {
@@ -480,8 +489,9 @@ TEST(FindingsTest, PrintsOneJsonObject) {
 }
 
 // The vector pass and the table agree on every pair that is not a digit start (those the vector
-// pass may also pass over when no number can begin there).
-TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfTheTable) {
+// pass may also pass over when no number can begin there), for the detector's anchors and for a
+// made-up table of sets, ranges and both rules.
+void expectVectorPassKeepsEveryAnchor(const FindingAnchors& anchors) {
     std::string text;
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = 0; second < 256; ++second) {
@@ -490,7 +500,6 @@ TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfTheTable) {
             text += static_cast<char>(second);
         }
     }
-    const FindingAnchors& anchors = FindingAnchors::get();
     std::vector<std::uint64_t> words((text.size() + 63) / 64);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     anchors.mark(bytes, text.size(), words.data());
@@ -499,6 +508,61 @@ TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfTheTable) {
         const bool marked = ((words[k / 64] >> (k % 64)) & 1U) != 0;
         if (anchors.test(bytes[k], bytes[k + 1]) && !digitStart) {
             ASSERT_TRUE(marked) << "pair " << int{bytes[k]} << "," << int{bytes[k + 1]};
+        }
+    }
+}
+
+TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfTheDetector) {
+    expectVectorPassKeepsEveryAnchor(detectorAnchors());
+}
+
+const std::vector<AnchorSpec>& madeUpSpecs() {
+    static const std::vector<AnchorSpec> specs{{"AK ZZ"},  {"[a-c_]=", false},
+                                               {"{@}"},    {"[-+]x", false},
+                                               {"Q[0-9]"}, {"{0}"},
+                                               {"\\x"},    {"ab"},
+                                               {"cd"},     {"ef"},
+                                               {"gh"},     {"ij"}};
+    return specs;
+}
+
+TEST(FindingAnchorsTest, VectorPassKeepsEveryAnchorOfAMadeUpTable) {
+    expectVectorPassKeepsEveryAnchor(FindingAnchors(madeUpSpecs()));
+}
+
+TEST(FindingAnchorsTest, ReadsPairsSetsAndRules) {
+    const FindingAnchors anchors(madeUpSpecs());
+    const auto specsAt = [&anchors](char first, char second) {
+        std::vector<std::size_t> specs;
+        for (std::uint64_t pairs = anchors.pairsAt(static_cast<unsigned char>(first),
+                                                   static_cast<unsigned char>(second));
+             pairs != 0; pairs &= pairs - 1) {
+            specs.push_back(anchors.specOf(static_cast<std::size_t>(__builtin_ctzll(pairs))));
+        }
+        return specs;
+    };
+    EXPECT_EQ(specsAt('A', 'K'), std::vector<std::size_t>{0});
+    EXPECT_EQ(specsAt('Z', 'Z'), std::vector<std::size_t>{0});
+    EXPECT_EQ(specsAt('A', 'Z'), std::vector<std::size_t>{});
+    EXPECT_EQ(specsAt('b', '='), std::vector<std::size_t>{1});
+    EXPECT_EQ(specsAt('_', '='), std::vector<std::size_t>{1});
+    EXPECT_EQ(specsAt('d', '='), std::vector<std::size_t>{});
+    EXPECT_EQ(specsAt('x', '@'), std::vector<std::size_t>{2});
+    EXPECT_EQ(specsAt(' ', '@'), std::vector<std::size_t>{});
+    EXPECT_EQ(specsAt('+', 'x'), std::vector<std::size_t>{3});
+    EXPECT_EQ(specsAt('Q', '7'), (std::vector<std::size_t>{4, 5}));
+    EXPECT_EQ(specsAt('a', '7'), std::vector<std::size_t>{});
+    EXPECT_EQ(specsAt('\\', 'x'), std::vector<std::size_t>{6});
+}
+
+TEST(FindingAnchorsTest, RefusesAnAnchorThatDoesNotParse) {
+    for (const std::string_view pairs : {"A", "[ab", "AK B"}) {
+        const std::vector<AnchorSpec> specs{{pairs}};
+        try {
+            const FindingAnchors anchors(specs);
+            ADD_FAILURE() << pairs;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), "The anchor \"" + std::string(pairs) + "\" does not parse.");
         }
     }
 }
