@@ -1,7 +1,6 @@
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
-#include <optional>
-#include <span>
 #include <string_view>
 
 #include <unistd.h>
@@ -17,41 +16,23 @@
 #include "share/share_view_controller.h"
 #include "ui/paint_threads.h"
 
-namespace {
-
-// Whether the command line asks for the findings list: true when alone, false when it comes
-// with other arguments, nothing when it is not asked for. "--" ends the options.
-std::optional<bool> findingsListing(std::span<char* const> arguments) {
-    bool asked = false;
-    bool others = false;
-    bool optionsEnded = false;
-    for (const char* argument : arguments.subspan(1)) {
-        const std::string_view word = argument;
-        if (!optionsEnded && word == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && word == "--list-findings") {
-            asked = true;
-        } else {
-            others = true;
-        }
-    }
-    return asked ? std::optional<bool>(!others) : std::nullopt;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace tarven;
     const ProgramInfo info{"tarven-share", config::version, share_texts::help(config::appGroup)};
     constexpr std::string_view options[] = {"--selection", "--unreadable-selection",
                                             "--list-findings"};
-    const std::span<char* const> arguments{argv, std::size_t(argc)};
-    if (const auto line = startProgram(arguments, info, options, Operands::any); line.status) {
+    // Its words stay where they are, whatever the toolkit takes out of argv.
+    const CommandLine line = startProgram({argv, std::size_t(argc)}, info, options, Operands::any);
+    if (line.status) {
         return *line.status;
     }
-    // Decided before the toolkit starts: listing needs no display.
-    if (const auto listing = findingsListing(arguments)) {
-        if (!*listing) {
+    // Decided before the toolkit starts: listing needs no display. It comes alone.
+    if (line.has("--list-findings")) {
+        const bool alone =
+            line.operands.empty() && std::ranges::all_of(line.options, [](std::string_view option) {
+                return option == "--list-findings";
+            });
+        if (!alone) {
             std::fprintf(stderr, "%s\n", share_texts::usage);
             return 2;
         }
@@ -66,7 +47,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(config::displayName));
     QApplication::setDesktopFileName(QString::fromUtf8(config::shareDesktopFileName));
 
-    auto items = shareRequestItems(QApplication::arguments().mid(1));
+    auto items = shareRequestItems(line);
     if (!items) {
         std::fprintf(stderr, "%s\n", share_texts::usage);
         return 2;

@@ -1,5 +1,6 @@
 #include "share/share_request.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <chrono>
@@ -82,19 +83,23 @@ std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBo
     return std::make_shared<StreamProvider>(fd, limit, std::move(bound));
 }
 
-std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments) {
-    const QString selection = QStringLiteral("--selection");
-    const QString withheld = QStringLiteral("--unreadable-selection");
+std::optional<ExtensionHost::Items> shareRequestItems(const CommandLine& line) {
     std::vector<std::shared_ptr<ItemProvider>> attachments;
-    if (arguments == QStringList{selection}) {
-        attachments.push_back(ExtensionHost::selectionProvider(shareInputLimit, selectionBound()));
-    } else if (arguments == QStringList{withheld}) {
-        attachments.push_back(std::make_shared<WithheldProvider>());
-    } else if (arguments.contains(selection) || arguments.contains(withheld)) {
-        return std::nullopt;
-    } else if (!arguments.isEmpty()) {
-        for (const QString& path : arguments) {
-            attachments.push_back(std::make_shared<FileProvider>(path));
+    const bool selection = line.has("--selection");
+    if (selection || line.has("--unreadable-selection")) {
+        if (line.options.size() > 1 || !line.operands.empty()) {
+            return std::nullopt;
+        }
+        if (selection) {
+            attachments.push_back(
+                ExtensionHost::selectionProvider(shareInputLimit, selectionBound()));
+        } else {
+            attachments.push_back(std::make_shared<WithheldProvider>());
+        }
+    } else if (!line.operands.empty()) {
+        for (const std::string_view path : line.operands) {
+            attachments.push_back(std::make_shared<FileProvider>(
+                QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())))));
         }
     } else if (!nothingPipedOnStandardInput()) {
         attachments.push_back(

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QStringList>
 #include <cstddef>
 #include <memory>
 #include <optional>
 
+#include "core/command_line.h"
 #include "core/packet_policy.h"
 #include "platform/bounded_read.h"
 #include "platform/qt/extension_host.h"
@@ -27,12 +27,12 @@ ReadBound selectionBound();
 // that ends it.
 std::shared_ptr<ItemProvider> streamAttachment(int fd, std::size_t limit, ReadBound bound);
 
-// The request's items for the arguments left after the options were read:
-//   (none)       text piped on standard input: one plain-text attachment, loaded as data
+// The request's items for what the command line asked for:
+//   (nothing)    text piped on standard input: one plain-text attachment, loaded as data
 //   --selection  the desktop's current text selection, as a string
 //   --unreadable-selection  an attachment that fails with the reason the browser withheld it
 //   FILE...      each file an attachment that loads as a file URL
-// No items when nothing was piped; nullopt when the arguments mix either option with others.
-std::optional<ExtensionHost::Items> shareRequestItems(const QStringList& arguments);
+// No items when nothing was piped; nullopt when either option comes with anything else.
+std::optional<ExtensionHost::Items> shareRequestItems(const CommandLine& line);
 
 }  // namespace tarven

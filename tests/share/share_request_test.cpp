@@ -133,7 +133,7 @@ TEST(ShareRequestTest, TheBoundsAreTenSecondsForStandardInputAndTwoForASelection
 // The browser's helper asks for this where the browser withholds the selection: the sheet
 // opens with the reason and nothing to save.
 TEST(ShareRequestTest, AWithheldSelectionLoadsAsItsReason) {
-    const auto items = shareRequestItems({QStringLiteral("--unreadable-selection")});
+    const auto items = shareRequestItems(CommandLine{{}, {"--unreadable-selection"}, {}});
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1U);
     const auto* item = dynamic_cast<const ExtensionItem*>(items->front().get());
@@ -156,10 +156,17 @@ TEST(ShareRequestTest, AWithheldSelectionLoadsAsItsReason) {
 }
 
 TEST(ShareRequestTest, ASelectionOptionWithAnyOtherArgumentIsAUsageError) {
-    for (const QStringList& arguments : {QStringList{"--unreadable-selection", "notes.txt"},
-                                         QStringList{"--selection", "--unreadable-selection"},
-                                         QStringList{"notes.txt", "--selection"}}) {
-        EXPECT_FALSE(shareRequestItems(arguments)) << arguments.join(' ').toStdString();
+    struct Case {
+        const char* name;
+        CommandLine line;
+    };
+    for (const Case& c : {
+             Case{"withheld and a file", {{}, {"--unreadable-selection"}, {"notes.txt"}}},
+             Case{"both selection options", {{}, {"--selection", "--unreadable-selection"}, {}}},
+             Case{"the selection twice", {{}, {"--selection", "--selection"}, {}}},
+             Case{"the selection and a file", {{}, {"--selection"}, {"notes.txt"}}},
+         }) {
+        EXPECT_FALSE(shareRequestItems(c.line)) << c.name;
     }
 }
 
