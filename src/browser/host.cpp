@@ -1,8 +1,6 @@
 #include "browser/host.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,50 +12,15 @@
 #include "browser/native_message.h"
 #include "browser/share_start.h"
 #include "core/build_config.h"
+#include "core/command_line.h"
+#include "core/file_descriptor.h"
 
 namespace tarven::browser {
 namespace {
 
-constexpr char programName[] = "tarven-browser-host";
-
+// A browser that stopped listening gets no reply, and no other word: there is no one to tell.
 void writeReply(const std::string& reply) {
-    std::string_view rest = reply;
-    while (!rest.empty()) {
-        const ssize_t done = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
-
-// The GNU answers, for a person at a terminal; a browser never passes an option. Returns the
-// status to end with, or -1 when the arguments are a caller's.
-int answerCommandLine(std::span<char* const> argv) {
-    const std::string_view first = argv.size() > 1 ? argv[1] : "";
-    if (first == "--help") {
-        const std::string help = browser_texts::help();
-        std::fwrite(help.data(), 1, help.size(), stdout);
-        return 0;
-    }
-    if (first == "--version") {
-        std::printf("%s %.*s\n", programName, int(config::version.size()), config::version.data());
-        return 0;
-    }
-    if (argv.size() < 2) {
-        std::fprintf(stderr, "%s\n", browser_texts::usage);
-        return 2;
-    }
-    if (first.size() > 1 && first.front() == '-') {
-        std::fprintf(stderr, "%s: %s option '%s'\nTry '%s --help' for more information.\n",
-                     programName, first.starts_with("--") ? "unrecognized" : "invalid", argv[1],
-                     programName);
-        return 2;
-    }
-    return -1;
+    writeAll(STDOUT_FILENO, reply);
 }
 
 // The option that makes the sheet take its text from `source`; none for the message's own.
@@ -76,13 +39,18 @@ const char* sheetOption(Source source) {
 }  // namespace
 
 int runHost(std::span<char* const> argv, const char* shareProgram) {
-    if (const int status = answerCommandLine(argv); status >= 0) {
-        return status;
+    // The GNU answers, for a person at a terminal; a browser passes no option, only its own
+    // arguments.
+    const ProgramInfo info{"tarven-browser-host", config::version, browser_texts::help(),
+                           browser_texts::usage};
+    const CommandLine line = readCommandLine(argv, info, {}, Operands::required);
+    if (line.status) {
+        return *line.status;
     }
     // A browser that stopped listening gets no reply; that must not end the host by a signal.
     ::signal(SIGPIPE, SIG_IGN);
     try {
-        if (!calledByOurExtension(argv.subspan(1))) {
+        if (!calledByOurExtension(argv.last(line.operands.size()))) {
             throw MessageError(browser_texts::wrongCaller);
         }
         const ReadSome input = fileReader(STDIN_FILENO);

@@ -14,13 +14,16 @@
 #include <unistd.h>
 
 #include "browser/browser_texts.h"
+#include "core/file_descriptor.h"
 
 namespace tarven::browser {
 namespace {
 
+// A forked child leaves by _exit() or exec, never by its owners' ends: what it closes, it
+// closes before it goes.
 struct Pipe {
-    int read = -1;
-    int write = -1;
+    FileDescriptor read;
+    FileDescriptor write;
 };
 
 Pipe makePipe(const char* program) {
@@ -28,26 +31,12 @@ Pipe makePipe(const char* program) {
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         throw StartError(browser_texts::cannotStart(program, std::strerror(errno)));
     }
-    return {ends[0], ends[1]};
-}
-
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
 // Tells the waiting host why the program did not start, then ends this child.
 [[noreturn]] void reportAndExit(int statusFd, int error) {
-    writeAll(statusFd, reinterpret_cast<const char*>(&error), sizeof error);
+    writeAll(statusFd, {reinterpret_cast<const char*>(&error), sizeof error});
     ::_exit(127);
 }
 
@@ -66,39 +55,40 @@ void resetInheritance() {
 // The sheet's side of the second fork: never returns.
 [[noreturn]] void execSheet(const char* program, const char* option, const Pipe& input,
                             const Pipe& status) {
-    if (::dup2(input.read, STDIN_FILENO) < 0) {
-        reportAndExit(status.write, errno);
+    if (::dup2(input.read.get(), STDIN_FILENO) < 0) {
+        reportAndExit(status.write.get(), errno);
     }
     resetInheritance();
     if (::chdir("/") != 0) {
-        reportAndExit(status.write, errno);
+        reportAndExit(status.write.get(), errno);
     }
     char* const argv[] = {const_cast<char*>(program), const_cast<char*>(option), nullptr};
     ::execv(program, argv);
-    reportAndExit(status.write, errno);
+    reportAndExit(status.write.get(), errno);
 }
 
 // The first child: leaves the browser's session, starts the sheet, hands it the text and ends.
 // The sheet's parent is gone by then, so no one waits for the sheet but the system.
 [[noreturn]] void runWriter(const char* program, const char* option, std::string_view text,
-                            const Pipe& input, const Pipe& status) {
+                            Pipe& input, Pipe& status) {
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0 || ::setsid() < 0 || ::dup2(null, STDIN_FILENO) < 0 ||
         ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0) {
-        reportAndExit(status.write, errno);
+        reportAndExit(status.write.get(), errno);
     }
     const pid_t sheet = ::fork();
     if (sheet < 0) {
-        reportAndExit(status.write, errno);
+        reportAndExit(status.write.get(), errno);
     }
     if (sheet == 0) {
         execSheet(program, option, input, status);
     }
-    ::close(status.write);
-    ::close(input.read);
+    // The host sees the status pipe end, and the sheet its input, only once these are closed.
+    status.write.reset();
+    input.read.reset();
     // A sheet that ends before reading everything must not end its writer by a signal.
     ::signal(SIGPIPE, SIG_IGN);
-    writeAll(input.write, text.data(), text.size());
+    writeAll(input.write.get(), text);
     ::_exit(0);
 }
 
@@ -121,25 +111,17 @@ std::string locateProgram(const char* program) {
 
 void startDetached(const char* program, const char* option, std::string_view text) {
     text = text.substr(0, std::min(text.size(), shareReadBytes));
-    const Pipe input = makePipe(program);
-    Pipe status;
-    try {
-        status = makePipe(program);
-    } catch (...) {
-        ::close(input.read);
-        ::close(input.write);
-        throw;
-    }
+    Pipe input = makePipe(program);
+    Pipe status = makePipe(program);
     const pid_t writer = ::fork();
     const int forkError = errno;
     if (writer == 0) {
         runWriter(program, option, text, input, status);
     }
-    ::close(input.read);
-    ::close(input.write);
-    ::close(status.write);
+    // Only the children use these; the status pipe ends once no child holds its writing end.
+    input = {};
+    status.write.reset();
     if (writer < 0) {
-        ::close(status.read);
         throw StartError(browser_texts::cannotStart(program, std::strerror(forkError)));
     }
     // The status pipe closes on exec, or carries the error that stopped it.
@@ -147,7 +129,7 @@ void startDetached(const char* program, const char* option, std::string_view tex
     std::size_t got = 0;
     while (got < sizeof error) {
         const ssize_t n =
-            ::read(status.read, reinterpret_cast<char*>(&error) + got, sizeof error - got);
+            ::read(status.read.get(), reinterpret_cast<char*>(&error) + got, sizeof error - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -156,7 +138,6 @@ void startDetached(const char* program, const char* option, std::string_view tex
         }
         got += static_cast<std::size_t>(n);
     }
-    ::close(status.read);
     if (got == sizeof error) {
         throw StartError(browser_texts::cannotStart(program, std::strerror(error)));
     }
