@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "browser/browser_texts.h"
+#include "core/json_string.h"
 
 namespace tarven::browser {
 namespace {
@@ -31,23 +32,6 @@ std::string framed(std::string_view json) {
     std::memcpy(out.data(), &length, sizeof length);
     out.append(json);
     return out;
-}
-
-void appendEscaped(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20U) {
-            out += "\\u00";
-            out += hex[byte >> 4U];
-            out += hex[byte & 0x0FU];
-        } else {
-            out += c;
-        }
-    }
 }
 
 }  // namespace
@@ -126,7 +110,7 @@ std::string okReply() {
 
 std::string errorReply(std::string_view sentence) {
     std::string json = R"({"ok":false,"error":")";
-    appendEscaped(json, sentence);
+    json::appendString(json, sentence);
     json += "\"}";
     return framed(json);
 }

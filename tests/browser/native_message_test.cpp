@@ -175,8 +175,13 @@ TEST(DecodeRequestTest, TheSelectionSourcesCarryNoText) {
 
 TEST(ReplyTest, RepliesAreFramedJsonWithTheSentenceEscaped) {
     EXPECT_EQ(okReply(), framed(R"({"ok":true})"));
-    EXPECT_EQ(errorReply("Say \"no\" \\ now.\n"),
-              framed(R"({"ok":false,"error":"Say \"no\" \\ now.\u000a"})"));
+    EXPECT_EQ(errorReply(browser_texts::wrongCaller),
+              framed(R"({"ok":false,"error":"Only the TARVEN browser extension may use this )"
+                     R"(program."})"));
+    // Written as the pending file's text is: a control character the short way where JSON has
+    // one, any other as \u00xx.
+    EXPECT_EQ(errorReply("Say \"no\" \\ now.\n\x01"),
+              framed(R"({"ok":false,"error":"Say \"no\" \\ now.\n\u0001"})"));
 }
 
 struct CallerCase {
