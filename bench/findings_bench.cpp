@@ -20,11 +20,16 @@
 
 namespace {
 
-constexpr std::size_t textSize = std::size_t{64} * 1024;
+// Each shape at 64 KiB and at a hundred times that: the detector is linear, so its cost per
+// byte is the same at both.
+constexpr std::size_t smallSize = std::size_t{64} * 1024;
+constexpr std::size_t largeSize = smallSize * 100;
+std::size_t textSize = smallSize;
 constexpr char absentByte = '\x01';
 
 std::string fill(std::string_view unit) {
     std::string text;
+    text.reserve(textSize);
     while (text.size() + unit.size() <= textSize) {
         text += unit;
     }
@@ -42,6 +47,15 @@ std::string madeUpGitHubToken() {
         checksum[i] = digits[crc % 62];
     }
     return "ghp_" + random + checksum;
+}
+
+// Findings of every kind, one after another with little between them.
+std::string mixedFindings() {
+    const std::string unit = "key " + madeUpGitHubToken() +
+                             " mail jo@mail.example.org card 4532 0151 1283 0366 "
+                             "iban GB75NWBK68479193392862 call +44 20 7946 0958 "
+                             "db postgres://app:Vq7mLw2Xk9Zt@db.example/app AKIAT4SYWB5WKH7DNSIP\n";
+    return fill(unit);
 }
 
 std::string english(bool lines) {
@@ -147,6 +161,10 @@ std::vector<std::pair<std::string, std::string>> shapes() {
         {"card_groups", fill("4111 ")},
         {"phone_groups", fill("+44 20 ")},
         {"token_prefixes", fill("ghp_sk-AKIAxoxb-")},
+        // Dense findings, each a candidate the resolution keeps.
+        {"dense_short_addresses", fill("a@b.cd ")},
+        {"dense_addresses", fill("jordan.example@mailbox.example.org, ")},
+        {"mixed_findings", mixedFindings()},
     };
 }
 
@@ -179,9 +197,13 @@ void detectorBuild(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("detector_build", detectorBuild);
-    for (const auto& [shape, text] : shapes()) {
-        benchmark::RegisterBenchmark(("findings/" + shape).c_str(), detect, text);
-        benchmark::RegisterBenchmark(("findings_floor/" + shape).c_str(), memchrAbsent, text);
+    for (const auto& [size, name] : {std::pair{smallSize, "64KiB"}, {largeSize, "6.4MiB"}}) {
+        textSize = size;
+        for (const auto& [shape, text] : shapes()) {
+            const std::string sized = shape + "/" + name;
+            benchmark::RegisterBenchmark(("findings/" + sized).c_str(), detect, text);
+            benchmark::RegisterBenchmark(("findings_floor/" + sized).c_str(), memchrAbsent, text);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1459,39 +1459,96 @@ Confidence confidenceOf(KindIndex found) {
     return kinds[found].kind.confidence;
 }
 
-// One finding per span: high confidence first, then the longer, then the earlier.
-std::vector<Finding> resolve(std::vector<Candidate> candidates) {
-    const auto length = [](const Candidate& c) { return c.end - c.start; };
-    std::sort(candidates.begin(), candidates.end(),
-              [&length](const Candidate& a, const Candidate& b) {
-                  const bool aHigh = confidenceOf(a.kind) == Confidence::high;
-                  const bool bHigh = confidenceOf(b.kind) == Confidence::high;
-                  if (aHigh != bHigh)
-                      return aHigh;
-                  if (length(a) != length(b))
-                      return length(a) > length(b);
-                  if (a.start != b.start)
-                      return a.start < b.start;
-                  return a.kind < b.kind;
-              });
+// Which of overlapping candidates is kept: high confidence first, then the longer, then the
+// earlier.
+bool keptBefore(const Candidate& a, const Candidate& b) {
+    const bool aHigh = confidenceOf(a.kind) == Confidence::high;
+    const bool bHigh = confidenceOf(b.kind) == Confidence::high;
+    if (aHigh != bHigh)
+        return aHigh;
+    if (a.end - a.start != b.end - b.start)
+        return a.end - a.start > b.end - b.start;
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.kind < b.kind;
+}
+
+// The candidates of one run of overlapping ones, kept by keptBefore each where it overlaps none
+// kept before it, appended to `findings` in order.
+void resolveOverlaps(std::span<Candidate> run, std::vector<Finding>& findings) {
+    std::sort(run.begin(), run.end(), keptBefore);
+    const std::size_t first = findings.size();
+    // A long run (a key's body holding tokens of its alphabet, say) looks its kept spans up in
+    // order rather than one by one.
+    constexpr std::size_t shortRun = 32;
     std::set<std::pair<std::size_t, std::size_t>> taken;  // (start, end), disjoint
-    std::vector<Finding> findings;
-    for (const Candidate& c : candidates) {
-        auto next = taken.lower_bound({c.start, 0});
-        if (next != taken.end() && next->first < c.end)
-            continue;
-        if (next != taken.begin() && std::prev(next)->second > c.start)
-            continue;
-        taken.emplace(c.start, c.end);
+    for (const Candidate& c : run) {
+        if (run.size() <= shortRun) {
+            const auto kept = std::span(findings).subspan(first);
+            if (std::any_of(kept.begin(), kept.end(), [&c](const Finding& k) {
+                    return k.start < c.end && c.start < k.end;
+                })) {
+                continue;
+            }
+        } else {
+            const auto next = taken.lower_bound({c.start, 0});
+            if ((next != taken.end() && next->first < c.end) ||
+                (next != taken.begin() && std::prev(next)->second > c.start)) {
+                continue;
+            }
+            taken.emplace(c.start, c.end);
+        }
         findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind)});
     }
-    std::sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        if (a.end != b.end)
-            return a.end < b.end;
-        return a.kind < b.kind;
-    });
+    std::sort(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
+              [](const Finding& a, const Finding& b) { return a.start < b.start; });
+}
+
+// One finding per span, ordered by start. Only overlapping candidates compete, so the
+// candidates are put in order of their start (by 64-byte block, then within each), and each run
+// of overlapping ones is resolved on its own: linear in the text and the candidates.
+std::vector<Finding> resolve(std::vector<Candidate> candidates, std::size_t textSize) {
+    const auto byStart = [](const Candidate& a, const Candidate& b) { return a.start < b.start; };
+    std::vector<Candidate> sorted;
+    if (std::is_sorted(candidates.begin(), candidates.end(), byStart)) {
+        sorted = std::move(candidates);
+    } else {
+        std::vector<std::size_t> blockStarts(textSize / 64 + 2);
+        for (const Candidate& c : candidates)
+            ++blockStarts[c.start / 64 + 1];
+        for (std::size_t b = 1; b < blockStarts.size(); ++b)
+            blockStarts[b] += blockStarts[b - 1];
+        sorted.resize(candidates.size());
+        {
+            std::vector<std::size_t> next(blockStarts.begin(), blockStarts.end() - 1);
+            for (const Candidate& c : candidates)
+                sorted[next[c.start / 64]++] = c;
+        }
+        for (std::size_t b = 0; b + 1 < blockStarts.size(); ++b) {
+            if (blockStarts[b + 1] - blockStarts[b] > 1) {
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(blockStarts[b]),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(blockStarts[b + 1]),
+                          byStart);
+            }
+        }
+    }
+    std::vector<Finding> findings;
+    findings.reserve(sorted.size());
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t end = sorted[i].end;
+        std::size_t j = i + 1;
+        while (j < sorted.size() && sorted[j].start < end) {
+            end = std::max(end, sorted[j].end);
+            ++j;
+        }
+        if (j == i + 1) {
+            const Candidate& c = sorted[i];
+            findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind)});
+        } else {
+            resolveOverlaps(std::span(sorted).subspan(i, j - i), findings);
+        }
+        i = j;
+    }
     return findings;
 }
 
@@ -1507,7 +1564,7 @@ const FindingAnchors& detectorAnchors() {
 }
 
 std::vector<Finding> findFindings(std::string_view text) {
-    return resolve(Scanner(text).run());
+    return resolve(Scanner(text).run(), text.size());
 }
 
 std::span<const FindingKind> findingKinds() {
