@@ -279,8 +279,13 @@ void ExactTextEdit::showCount() {
     count_->setAccessibleName(text);
     count_->resize(count_->sizeHint());
     if (count_->isHidden()) {
+        // The strip takes the view's last lines: the line being typed there stays in sight.
+        const bool caretInView = viewport()->rect().contains(cursorRect());
         setViewportMargins(0, 0, 0, count_->height());
         count_->show();
+        if (caretInView) {
+            ensureCursorVisible();
+        }
     }
     placeCount();
 }

@@ -1079,6 +1079,33 @@ private slots:
         QVERIFY(button->geometry().right() >= editor.viewport()->geometry().right() - 1);
     }
 
+    // The count takes a strip from the bottom of the view when it first shows: the line being
+    // typed there stays in sight, and a view scrolled away from the caret stays where it is.
+    void theCountLeavesTheLineBeingTypedInSight_data() {
+        QTest::addColumn<bool>("caretInView");
+        QTest::newRow("typing on the last line in view") << true;
+        QTest::newRow("the caret scrolled out of view") << false;
+    }
+    void theCountLeavesTheLineBeingTypedInSight() {
+        QFETCH(bool, caretInView);
+        ExactTextEdit editor(nullptr, fakeDetector);
+        QVERIFY(exposed(editor, QSize(300, 150)));
+        editor.setExactText(QString(u"line\n"_qs).repeated(40).toStdString());
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor, u"KEY"_qs);  // a finding: the count shows once it is found
+        if (!caretInView) {
+            editor.verticalScrollBar()->setValue(0);
+        }
+        const int scrolled = editor.verticalScrollBar()->value();
+        auto* button = editor.findChild<QToolButton*>(QStringLiteral("findingCount"));
+        QTRY_VERIFY(button->isVisible());
+        if (caretInView) {
+            QVERIFY(editor.viewport()->rect().contains(editor.cursorRect()));
+        } else {
+            QCOMPARE(editor.verticalScrollBar()->value(), scrolled);
+        }
+    }
+
     void clickingTheCountSelectsTheNextFinding() {
         ExactTextEdit editor(nullptr, fakeDetector);
         QVERIFY(exposed(editor, QSize(300, 150)));
