@@ -1591,13 +1591,31 @@ std::string_view confidenceName(Confidence confidence) {
     return confidence == Confidence::high ? "high" : "possible";
 }
 
-std::string findingJson(const Finding& finding) {
+TextPosition positionOf(std::string_view text, std::size_t offset, std::size_t fromOffset,
+                        TextPosition from) {
+    for (std::size_t i = fromOffset; i < offset && i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++from.line;
+            from.column = 1;
+        } else if ((c & 0xC0U) != 0x80U) {  // not a continuation byte: a code point begins
+            ++from.column;
+        }
+    }
+    return from;
+}
+
+std::string findingJson(const Finding& finding, TextPosition at) {
     std::string out = R"({"kind":")";
     out += finding.kind;
     out += R"(","start":)";
     out += std::to_string(finding.start);
     out += R"(,"end":)";
     out += std::to_string(finding.end);
+    out += R"(,"line":)";
+    out += std::to_string(at.line);
+    out += R"(,"column":)";
+    out += std::to_string(at.column);
     out += R"(,"confidence":")";
     out += confidenceName(finding.confidence);
     out += R"("})";

@@ -45,8 +45,21 @@ struct FindingKind {
 // "high" or "possible".
 [[nodiscard]] std::string_view confidenceName(Confidence confidence);
 
+// Where a finding starts, for a person or a script: the line (1-based, lines ending at '\n')
+// and the column within it (1-based, in code points).
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+// The position of byte offset `offset` of the UTF-8 `text`, reading on from `from`, the position
+// of byte offset `fromOffset` (at most `offset`): a caller going through findings in order reads
+// the text once.
+[[nodiscard]] TextPosition positionOf(std::string_view text, std::size_t offset,
+                                      std::size_t fromOffset = 0, TextPosition from = {});
+
 // One finding as the JSON object printed by `tarven-share --list-findings`, without a newline:
-// {"kind":"github-token","start":120,"end":160,"confidence":"high"}
-[[nodiscard]] std::string findingJson(const Finding& finding);
+// {"kind":"github-token","start":120,"end":160,"line":3,"column":14,"confidence":"high"}
+[[nodiscard]] std::string findingJson(const Finding& finding, TextPosition at);
 
 }  // namespace tarven

@@ -35,8 +35,17 @@ int listFindings(const std::shared_ptr<ItemProvider>& input, std::FILE* out, std
         std::fprintf(err, "%s\n", outcome.text.c_str());
         return 1;
     }
+    std::size_t read = 0;
+    TextPosition at;
     for (const Finding& finding : detect(outcome.text)) {
-        std::fprintf(out, "%s\n", findingJson(finding).c_str());
+        // Findings come in order of their start, so the text is read once to place them all.
+        if (finding.start < read) {
+            read = 0;
+            at = {};
+        }
+        at = positionOf(outcome.text, finding.start, read, at);
+        read = finding.start;
+        std::fprintf(out, "%s\n", findingJson(finding, at).c_str());
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+
+#include "core/findings.h"
 
 // Every sentence and label of tarven-share, word for word as the user sees it.
 namespace tarven::share_texts {
@@ -42,6 +45,24 @@ inline constexpr char cancelled[] = "Cancelled by the user";
 inline constexpr char usage[] =
     "Usage: tarven-share [--selection | --unreadable-selection | --list-findings | FILE...]";
 
+// One line for each kind of finding, as --list-findings names it, and what it is.
+inline std::string findingKindLines() {
+    constexpr std::string_view looksLike = "Looks like ";
+    std::string lines;
+    for (const FindingKind& kind : findingKinds()) {
+        std::string line = "  " + std::string(kind.id);
+        line.resize(std::max<std::size_t>(line.size() + 2, 25), ' ');
+        std::string_view words = kind.words;
+        if (words.starts_with(looksLike))
+            words.remove_prefix(looksLike.size());
+        line += words;
+        if (kind.confidence == Confidence::possible)
+            line += " (possible)";
+        lines += line + "\n";
+    }
+    return lines;
+}
+
 // The --help text, for a build whose app group is `appGroup`.
 inline std::string help(std::string_view appGroup) {
     const std::string group(appGroup);
@@ -63,10 +84,15 @@ inline std::string help(std::string_view appGroup) {
            "read as the sheet reads it, and what looks like a secret or personal data in it is\n"
            "printed on standard output, one JSON object per finding and line, in order of\n"
            "where the findings start, for example\n"
-           "{\"kind\":\"github-token\",\"start\":120,\"end\":160,\"confidence\":\"high\"}\n"
+           "{\"kind\":\"github-token\",\"start\":120,\"end\":160,\"line\":3,\"column\":14,"
+           "\"confidence\":\"high\"}\n"
            "where start and end are byte offsets into the text (end exclusive) and confidence\n"
-           "is \"high\" or \"possible\". Input that the sheet would refuse prints the sheet's\n"
-           "sentence on standard error instead.\n"
+           "is \"high\" or \"possible\"; line and column say where the finding starts (from 1,\n"
+           "the column counted in characters). Input that the sheet would refuse prints the\n"
+           "sheet's sentence on standard error instead.\n"
+           "\n"
+           "Kinds of findings:\n" +
+           findingKindLines() +
            "\n"
            "Options:\n"
            "      --selection      review the desktop's current text selection instead\n"

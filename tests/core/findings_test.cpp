@@ -482,10 +482,41 @@ TEST(FindingsTest, DescribesEveryKindOnce) {
 }
 
 TEST(FindingsTest, PrintsOneJsonObject) {
-    EXPECT_EQ(findingJson({"github-token", 120, 160, Confidence::high}),
-              R"({"kind":"github-token","start":120,"end":160,"confidence":"high"})");
-    EXPECT_EQ(findingJson({"email", 0, 5, Confidence::possible}),
-              R"({"kind":"email","start":0,"end":5,"confidence":"possible"})");
+    EXPECT_EQ(findingJson({"github-token", 120, 160, Confidence::high}, {3, 14}),
+              R"({"kind":"github-token","start":120,"end":160,"line":3,"column":14,)"
+              R"("confidence":"high"})");
+    EXPECT_EQ(findingJson({"email", 0, 5, Confidence::possible}, {}),
+              R"({"kind":"email","start":0,"end":5,"line":1,"column":1,"confidence":"possible"})");
+}
+
+// Lines end at a line feed only; a column counts code points, so that a script slicing by
+// characters (as jq does) lands on the finding in any text.
+TEST(FindingsTest, PlacesAnOffsetByLineAndCodePoint) {
+    struct Case {
+        std::string_view text;
+        std::size_t offset;
+        TextPosition expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"abc", 0, {1, 1}},
+             {"abc", 2, {1, 3}},
+             {"a\nbc", 2, {2, 1}},
+             {"a\r\nbc", 4, {2, 2}},
+             {"\n\n\nx", 3, {4, 1}},
+             {"caf\xc3\xa9 x", 6, {1, 6}},                   // é is one code point
+             {"\xe2\x82\xac\xf0\x9f\x94\x91 k", 8, {1, 4}},  // € and a 4-byte emoji
+             {"\xd0\xbf\xd0\xb0\n\xd0\xbf x", 8, {2, 3}},
+         }) {
+        const TextPosition at = positionOf(c.text, c.offset);
+        EXPECT_EQ(at.line, c.expected.line) << c.text;
+        EXPECT_EQ(at.column, c.expected.column) << c.text;
+    }
+    // Read on from an earlier position, as for findings in order.
+    const std::string_view text = "one\ntw\xc3\xb6\nthree four";
+    const TextPosition second = positionOf(text, 4);
+    const TextPosition later = positionOf(text, 15, 4, second);
+    EXPECT_EQ(later.line, 3U);
+    EXPECT_EQ(later.column, 7U);
 }
 
 // The vector pass and the table agree on every pair that is not a digit start (those the vector

@@ -89,9 +89,29 @@ TEST(FindingsListingTest, AnAcceptedTextGoesWholeToTheDetectorAndEachFindingIsOn
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.detected, text);
     EXPECT_EQ(listed.out,
-              "{\"kind\":\"url-password\",\"start\":30,\"end\":36,\"confidence\":\"high\"}\n"
-              "{\"kind\":\"email\",\"start\":40,\"end\":57,\"confidence\":\"possible\"}\n");
+              "{\"kind\":\"url-password\",\"start\":30,\"end\":36,\"line\":1,\"column\":31,"
+              "\"confidence\":\"high\"}\n"
+              "{\"kind\":\"email\",\"start\":40,\"end\":57,\"line\":1,\"column\":41,"
+              "\"confidence\":\"possible\"}\n");
     EXPECT_EQ(listed.err, "");
+}
+
+// A script points at a finding by line and column, in code points, without byte arithmetic.
+TEST(FindingsListingTest, EachFindingHasTheLineAndTheColumnInCodePointsItStartsAt) {
+    // "Grüße" and "€" take more bytes than code points, before and on the finding's line.
+    const std::string text =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e\nPreis 5\xe2\x82\xac, mail ann@example.org\n";
+    const std::size_t start = text.find("ann@");
+    const Listed listed = list(text, {{"email", start, start + 15, Confidence::possible},
+                                      {"email", start + 4, start + 15, Confidence::possible}});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "{\"kind\":\"email\",\"start\":" + std::to_string(start) +
+                              ",\"end\":" + std::to_string(start + 15) +
+                              ",\"line\":2,\"column\":16,\"confidence\":\"possible\"}\n"
+                              "{\"kind\":\"email\",\"start\":" +
+                              std::to_string(start + 4) + ",\"end\":" + std::to_string(start + 15) +
+                              ",\"line\":2,\"column\":20,\"confidence\":\"possible\"}\n");
 }
 
 // Nothing found is a success too; an empty pipe is a text, as the sheet takes it.
