@@ -718,35 +718,12 @@ constexpr std::array<FindingKind, kinds.size()> publicKinds = [] {
     return out;
 }();
 
-// The checks of the table, each once with its anchors: kinds found by one check share them.
-struct Checks {
-    std::array<AnchorSpec, kinds.size()> specs{};
-    std::array<Check, kinds.size()> checks{};
-    std::size_t count = 0;
-};
-
-constexpr Checks checks = [] {
-    Checks out;
-    for (const KindRow& row : kinds) {
-        bool known = false;
-        for (std::size_t i = 0; i < out.count && !known; ++i)
-            known = out.checks[i] == row.check && out.specs[i].pairs == row.anchors.pairs &&
-                    out.specs[i].startsToken == row.anchors.startsToken;
-        if (!known) {
-            out.specs[out.count] = row.anchors;
-            out.checks[out.count] = row.check;
-            ++out.count;
-        }
-    }
-    return out;
-}();
-
-// Calls check `index` at k: a chain of comparisons with constants, which the compiler makes a
-// jump table into the checks' code.
+// Calls the check of row `index` at k: a chain of comparisons with constants, which the
+// compiler makes a jump table into the checks' code.
 template <std::size_t... I>
 void callCheck(Scanner& scanner, std::size_t index, std::size_t k,
                std::index_sequence<I...> /*checks*/) {
-    static_cast<void>(((index == I && ((scanner.*checks.checks[I])(k), true)) || ...));
+    static_cast<void>(((index == I && ((scanner.*kinds[I].check)(k), true)) || ...));
 }
 
 std::vector<Candidate> Scanner::run() {
@@ -769,7 +746,7 @@ std::vector<Candidate> Scanner::run() {
             for (std::uint64_t pairs = anchors.pairsAt(p_[k], p_[k + 1]); pairs != 0;
                  pairs &= pairs - 1) {
                 callCheck(*this, anchors.specOf(static_cast<std::size_t>(__builtin_ctzll(pairs))),
-                          k, std::make_index_sequence<checks.count>());
+                          k, std::make_index_sequence<kinds.size()>());
             }
             if (sequenceEnd_ > k + 2)
                 resume = sequenceEnd_ - 1;
@@ -1555,7 +1532,25 @@ std::vector<Finding> resolve(std::vector<Candidate> candidates, std::size_t text
 }  // namespace
 
 std::span<const AnchorSpec> detectorAnchorSpecs() {
-    return std::span(checks.specs).first(checks.count);
+    // One spec per row of the table; a row whose check and anchors an earlier row has gets
+    // none, so that a check runs once at each anchor. Built at run time: under the null-pointer
+    // sanitizer a compiler cannot compare pointers to members in a constant expression.
+    static const std::array<AnchorSpec, kinds.size()> specs = [] {
+        std::array<AnchorSpec, kinds.size()> out{};
+        for (std::size_t row = 0; row < kinds.size(); ++row) {
+            const KindRow& mine = kinds[row];
+            bool known = false;
+            for (std::size_t earlier = 0; earlier < row && !known; ++earlier) {
+                const KindRow& other = kinds[earlier];
+                known = other.check == mine.check && other.anchors.pairs == mine.anchors.pairs &&
+                        other.anchors.startsToken == mine.anchors.startsToken;
+            }
+            if (!known)
+                out[row] = mine.anchors;
+        }
+        return out;
+    }();
+    return specs;
 }
 
 const FindingAnchors& detectorAnchors() {
