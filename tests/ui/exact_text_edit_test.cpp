@@ -176,6 +176,12 @@ Step atWritesBackWhatItReadWith(const QString& suffix) {
         writable(editor)->replaceText(0, readable(editor)->characterCount(), read + suffix);
     };
 }
+Step atSetCaret(int position) {
+    return [=](ExactTextEdit& editor) { readable(editor)->setCursorPosition(position); };
+}
+Step atSetSelection(int start, int end) {
+    return [=](ExactTextEdit& editor) { readable(editor)->setSelection(0, start, end); };
+}
 Step atSetsTheValue(const QString& text) {
     return [=](ExactTextEdit& editor) {
         QAccessible::queryAccessibleInterface(&editor)->setText(QAccessible::Value, text);
@@ -536,6 +542,20 @@ private slots:
             << u(U"x\U000E0041y") << Steps{atDeleteText(2, 4)} << u"x"_qs << none << 1;
         QTest::newRow("replaceText from inside a surrogate pair: the whole pair")
             << u(U"x\U000E0041y") << Steps{atReplaceText(2, 3, u"Z"_qs)} << u"xZy"_qs << none << 1;
+        // A client that counts in code points names places inside surrogate pairs: a caret or a
+        // selection set there, then a key, must not leave half a character to be saved.
+        QTest::newRow("the caret set inside a surrogate pair, then Backspace")
+            << u(U"x\U000E0041y") << Steps{atSetCaret(2), key(Qt::Key_Backspace)} << u"xy"_qs
+            << none << 1;
+        QTest::newRow("the caret set inside a surrogate pair, then Return")
+            << u(U"x\U0001F642y") << Steps{atSetCaret(2), key(Qt::Key_Return)}
+            << u(U"x\U0001F642\ny") << none << 1;
+        QTest::newRow("a selection set from inside a surrogate pair, then Delete")
+            << u(U"x\U000E0041y") << Steps{atSetSelection(2, 4), key(Qt::Key_Delete)} << u"x"_qs
+            << none << 1;
+        QTest::newRow("a selection set to inside a surrogate pair, then Cut")
+            << u(U"x\U000E0041y") << Steps{atSetSelection(0, 2), keys(QKeySequence::Cut)} << u"y"_qs
+            << u(U"x\U000E0041") << 1;
         QTest::newRow("selectors inserted after an emoji: the second is a mark")
             << u"\u2764"_qs << Steps{atInsertText(1, u"\uFE0F\uFE0F"_qs)}
             << u"\u2764\uFE0F\uFE0F"_qs << none << 1;
