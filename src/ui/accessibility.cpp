@@ -135,19 +135,16 @@ public:
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override {
         if (selectionIndex == 0) {
-            // A selection with an end inside a surrogate pair takes the whole pair.
-            const bool forward = startOffset <= endOffset;
             QTextCursor cursor = editor()->textCursor();
-            cursor.setPosition(outsidePair(startOffset, !forward));
-            cursor.setPosition(outsidePair(endOffset, forward), QTextCursor::KeepAnchor);
+            cursor.setPosition(clamped(startOffset));
+            cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
             editor()->setTextCursor(cursor);
         }
     }
     [[nodiscard]] int cursorPosition() const override { return editor()->textCursor().position(); }
     void setCursorPosition(int position) override {
-        // After the pair, where an insertion there goes too.
         QTextCursor cursor = editor()->textCursor();
-        cursor.setPosition(outsidePair(position, true));
+        cursor.setPosition(clamped(position));
         editor()->setTextCursor(cursor);
     }
     [[nodiscard]] QString text(int startOffset, int endOffset) const override {
@@ -216,18 +213,6 @@ public:
 private:
     [[nodiscard]] ExactTextEdit* editor() const { return static_cast<ExactTextEdit*>(widget()); }
     [[nodiscard]] int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
-    // `offset` within the text, moved out of a surrogate pair it falls inside (a client that
-    // counts in code points names such places): past its end, or back to its start. A caret or
-    // selection left there would have the keys that follow split the pair and save half of it.
-    [[nodiscard]] int outsidePair(int offset, bool forward) const {
-        const QString& text = editor()->exactUtf16();
-        const int at = clamped(offset);
-        if (at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
-            text[at].isLowSurrogate()) {
-            return forward ? at + 1 : at - 1;
-        }
-        return at;
-    }
     // [start, end) within the text; -1 as the end means the end of the text.
     [[nodiscard]] std::pair<int, int> range(int startOffset, int endOffset) const {
         const int end = endOffset < 0 ? characterCount() : clamped(endOffset);

@@ -209,6 +209,15 @@ QString shownAfter(QStringView exact, char32_t previous) {
     return out;
 }
 
+// `at` moved out of a surrogate pair of `text` it falls inside: past its end, or back to its
+// start.
+int outsidePair(QStringView text, int at, bool forward) {
+    if (at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate()) {
+        return forward ? at + 1 : at - 1;
+    }
+    return at;
+}
+
 // Whether a key pressed with `modifiers` types its text. Alt, Ctrl and Meta make a key a
 // command; AltGr, which some keyboards need for their characters, comes as the group switch or,
 // on some setups, as Ctrl and Alt together.
@@ -247,6 +256,8 @@ ExactTextEdit::ExactTextEdit(QWidget* parent, Detector detector)
     detection_.setInterval(kDetectionDelay);
     connect(&detection_, &QTimer::timeout, this, &ExactTextEdit::detect);
     connect(document(), &QTextDocument::contentsChange, this, &ExactTextEdit::observe);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::keepCursorOffPairs);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &ExactTextEdit::keepCursorOffPairs);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ExactTextEdit::updateDescription);
     count_ = new QToolButton(this);
     count_->setObjectName(QStringLiteral("findingCount"));
@@ -741,6 +752,25 @@ void ExactTextEdit::updateDescription() {
         return;
     }
     setAccessibleDescription(description);
+}
+
+// A caret or selection end inside a surrogate pair (an input method or a caller may set one
+// there) is moved out of it: a key pressed there would split the pair and save half of it. A
+// caret goes after the pair, where an insertion there goes too; a selection takes the pair.
+void ExactTextEdit::keepCursorOffPairs() {
+    const QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const bool backward = anchor > position;
+    const int newAnchor = outsidePair(exact_, anchor, anchor == position || backward);
+    const int newPosition = outsidePair(exact_, position, !backward);
+    if (newAnchor == anchor && newPosition == position) {
+        return;
+    }
+    QTextCursor moved = cursor;
+    moved.setPosition(newAnchor);
+    moved.setPosition(newPosition, QTextCursor::KeepAnchor);
+    setTextCursor(moved);
 }
 
 int ExactTextEdit::characterAt(const QPoint& viewportPoint) const {

@@ -128,6 +128,7 @@ private:
     void scheduleDetection();
     void detect();
     void updateDescription();
+    void keepCursorOffPairs();
     [[nodiscard]] int findingAt(int position) const;
     [[nodiscard]] int characterAt(const QPoint& viewportPoint) const;
     [[nodiscard]] int markLength(int position) const;

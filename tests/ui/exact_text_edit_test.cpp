@@ -124,6 +124,14 @@ Step commit(const QString& text, int replaceFrom = 0, int replaceLength = 0) {
         QApplication::sendEvent(&editor, &event);
     };
 }
+// An input method moves the caret, or selects `length` units from `start`.
+Step imSelects(int start, int length) {
+    return [=](ExactTextEdit& editor) {
+        QInputMethodEvent event(
+            QString(), {QInputMethodEvent::Attribute(QInputMethodEvent::Selection, start, length)});
+        QApplication::sendEvent(&editor, &event);
+    };
+}
 Step undo() {
     return key(Qt::Key_Z, Qt::ControlModifier);
 }
@@ -459,6 +467,11 @@ private slots:
             << u(U"\U000E0100")
             << Steps{clipboardHolds(u"\u845B"_qs), caretAt(0), keys(QKeySequence::Paste)}
             << u(U"\u845B\U000E0100") << none;
+        QTest::newRow("an input method sets the caret inside a surrogate pair, then Backspace")
+            << u(U"x\U000E0041y") << Steps{imSelects(2, 0), key(Qt::Key_Backspace)} << u"xy"_qs
+            << none;
+        QTest::newRow("an input method selects from inside a surrogate pair, then Delete")
+            << u(U"x\U0001F642y") << Steps{imSelects(2, 2), key(Qt::Key_Delete)} << u"x"_qs << none;
         QTest::newRow("Shift+Return breaks the line with a line feed")
             << u"ab"_qs << Steps{caretAt(1), key(Qt::Key_Return, Qt::ShiftModifier)} << u"a\nb"_qs
             << none;
