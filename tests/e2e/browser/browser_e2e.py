@@ -192,9 +192,11 @@ def sheets():
 
 
 def running_sheets():
+    """The sheets this run's TARVEN started: the Wayland run shares the user and runs beside it."""
     found = subprocess.run(["pgrep", "-x", "-u", str(os.getuid()), "tarven-share"],
                            capture_output=True, text=True).stdout.split()
-    return len(found)
+    return sum(os.path.realpath("/proc/%s/exe" % pid).startswith(PREFIX + os.sep)
+               for pid in found)
 
 
 def describe_action():
