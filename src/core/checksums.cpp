@@ -107,4 +107,58 @@ bool ibanValid(std::string_view iban) {
     return remainder == 1;
 }
 
+bool verhoeffValid(std::string_view digits) {
+    // The dihedral group D5: its multiplication table, and the permutation applied at each
+    // place from the right.
+    constexpr std::array<std::array<std::uint8_t, 10>, 10> multiply{{
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {1, 2, 3, 4, 0, 6, 7, 8, 9, 5},
+        {2, 3, 4, 0, 1, 7, 8, 9, 5, 6},
+        {3, 4, 0, 1, 2, 8, 9, 5, 6, 7},
+        {4, 0, 1, 2, 3, 9, 5, 6, 7, 8},
+        {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
+        {6, 5, 9, 8, 7, 1, 0, 4, 3, 2},
+        {7, 6, 5, 9, 8, 2, 1, 0, 4, 3},
+        {8, 7, 6, 5, 9, 3, 2, 1, 0, 4},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+    }};
+    constexpr std::array<std::array<std::uint8_t, 10>, 8> permute{{
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
+        {5, 8, 0, 3, 7, 9, 6, 1, 4, 2},
+        {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
+        {9, 4, 5, 3, 1, 2, 6, 8, 7, 0},
+        {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
+        {2, 7, 9, 3, 8, 0, 6, 4, 1, 5},
+        {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
+    }};
+    if (digits.empty())
+        return false;
+    unsigned check = 0;
+    for (std::size_t place = 0; place < digits.size(); ++place) {
+        const auto d = static_cast<unsigned>(digits[digits.size() - 1 - place] - '0');
+        if (d > 9)
+            return false;
+        check = multiply[check][permute[place % 8][d]];
+    }
+    return check == 0;
+}
+
+bool mod11And10Valid(std::string_view digits) {
+    if (digits.size() < 2)
+        return false;
+    unsigned product = 10;
+    for (const char c : digits.substr(0, digits.size() - 1)) {
+        const auto d = static_cast<unsigned>(c - '0');
+        if (d > 9)
+            return false;
+        unsigned sum = (d + product) % 10;
+        if (sum == 0)
+            sum = 10;
+        product = sum * 2 % 11;
+    }
+    const unsigned check = (11 - product) % 10;
+    return static_cast<unsigned>(digits.back() - '0') == check;
+}
+
 }  // namespace tarven::checksums

@@ -18,4 +18,10 @@ namespace tarven::checksums {
 // Whether an IBAN of upper-case letters and digits, without spaces, passes its mod-97 check.
 [[nodiscard]] bool ibanValid(std::string_view iban);
 
+// Whether a string of ASCII digits ends in its Verhoeff check digit.
+[[nodiscard]] bool verhoeffValid(std::string_view digits);
+
+// Whether a string of ASCII digits ends in its ISO 7064 MOD 11,10 check digit.
+[[nodiscard]] bool mod11And10Valid(std::string_view digits);
+
 }  // namespace tarven::checksums

@@ -3,6 +3,7 @@
 #include "core/checksums.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,27 @@ TEST(ChecksumsTest, IbanMod97MovesTheCountryAndCheckToTheEnd) {
          }) {
         EXPECT_EQ(ibanValid(c.digits), c.valid) << c.name;
     }
+}
+
+TEST(ChecksumsTest, VerhoeffFindsEverySingleDigitError) {
+    // 2363 is the scheme's textbook example.
+    EXPECT_TRUE(verhoeffValid("2363"));
+    for (char c = '0'; c <= '9'; ++c) {
+        if (c != '3') {
+            EXPECT_FALSE(verhoeffValid(std::string("236") + c)) << c;
+        }
+    }
+    EXPECT_FALSE(verhoeffValid("3263"));  // two digits swapped
+    EXPECT_FALSE(verhoeffValid(""));
+    EXPECT_FALSE(verhoeffValid("23a3"));
+}
+
+TEST(ChecksumsTest, Mod11And10ChecksTheLastDigit) {
+    // A German tax ID, whose check digit is computed this way.
+    EXPECT_TRUE(mod11And10Valid("47036892816"));
+    EXPECT_FALSE(mod11And10Valid("47036892817"));
+    EXPECT_FALSE(mod11And10Valid("4"));
+    EXPECT_FALSE(mod11And10Valid("4703689281x"));
 }
 
 }  // namespace
