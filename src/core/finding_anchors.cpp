@@ -164,17 +164,27 @@ std::vector<Bucket> bucketsOf(std::vector<Bucket> buckets) {
 }
 
 // 64 pairs: the anchors other than digit starts, the digit starts, and by position the digits,
-// the separators of digit groups (space - . /), the bytes that may open a number, and the
-// digits a card number may start with (2 to 6).
+// the separators of digit groups (space - . /), the last bytes of the spaces pasted between
+// groups (U+00A0, U+202F, U+2009, U+2007; the vector pass takes every byte above 0x7F), the
+// bytes that may open a number, the capitals, and the digits a card number may start with (2
+// to 6).
 struct Word {
-    std::uint64_t anchors, digitStarts, digits, separators, openers, cardLeads;
+    std::uint64_t anchors, digitStarts, digits, separators, wideSpaces, openers, capitals,
+        cardLeads, letters;
 };
+
+constexpr bool isWideSpaceEnd(unsigned c) {
+    return c == 0xA0 || c == 0xAF || c == 0x89 || c == 0x87;
+}
 
 // The digit starts of `current` worth a look, given the word after it. A digit run is worth a
 // look when the byte before it may open a number (an IBAN's country, '+', '('), when it is long
-// enough for a card number and starts as one can, or when a separator and more digits may
-// follow it: a lone short number, most of any table of figures, is passed over.
-inline std::uint64_t numbersWorthALook(const Word& current, const Word& next) {
+// enough for a card number and starts as one can, when a separator and more digits may follow
+// it, or when it is as long as the digits of an identity number and what ends them follows (a
+// NIR's fifteen, 12345678Z, X1234567L, AB123456C, RSSMRA85T10A562S; nine, eleven or twelve
+// digits, which may follow a word that names them): a lone short number, most of any table of
+// figures, is passed over.
+inline std::uint64_t numbersWorthALook(const Word& current, const Word& next, bool lettersBefore) {
     if ((current.digitStarts & ~current.openers) == 0)
         return current.digitStarts;
 #if defined(__SIZEOF_INT128__)
@@ -184,16 +194,41 @@ inline std::uint64_t numbersWorthALook(const Word& current, const Word& next) {
     Bits run = x & (x >> 1U);  // two digits from here
     run &= run >> 2U;          // four
     const Bits eight = run & (run >> 4U);
-    const Bits leads = current.cardLeads | (Bits{next.cardLeads} << 64U);
-    const Bits thirteen = eight & (run >> 8U) & (x >> 12U) & leads;
+    // Identity numbers: runs of exactly 9, 11, 12 or 15 digits, and runs of 6, 7 or 8 digits
+    // that end before a capital (or a hyphen and a capital), and of 2 between capitals. Most
+    // text has no long run, and much none next to a capital: each part is skipped when so.
+    Bits thirteen = 0;
+    Bits identity = 0;
+    const Bits six = run & (x >> 4U) & (x >> 5U);
+    const Bits seven = six & (x >> 6U);
+    if (eight != 0) {
+        const Bits leads = current.cardLeads | (Bits{next.cardLeads} << 64U);
+        thirteen = eight & (run >> 8U) & (x >> 12U) & leads;
+        identity = eight & (seven >> 8U) & ~(x >> 15U);
+        // A naming word is within the 48 bytes before a run only where there are letters.
+        if (lettersBefore || current.letters != 0) {
+            const Bits nine = eight & (x >> 8U);
+            const Bits eleven = nine & (x >> 9U) & (x >> 10U);
+            const Bits twelve = eleven & (x >> 11U);
+            identity |= (nine & ~(x >> 9U)) | (eleven & ~(x >> 11U)) | (twelve & ~(x >> 12U));
+        }
+    }
+    if (const Bits capitals = current.capitals | (Bits{next.capitals} << 64U); capitals != 0) {
+        const Bits letter = capitals | (separators & (capitals >> 1U));
+        const Bits ends = x & (letter >> 1U);
+        identity |= (ends >> 1U) & (capitals << 1U);
+        if (six != 0)
+            identity |= ((ends >> 5U) & six) | ((ends >> 6U) & seven) | ((ends >> 7U) & eight);
+    }
     // A digit followed by a separator and a digit, spread back over the 15 bytes before it
-    // (more than any run shorter than thirteen).
-    Bits grouped = x & (separators >> 1U) & (x >> 2U);
+    // (more than any run shorter than thirteen); a pasted space before a digit, likewise.
+    const Bits wide = current.wideSpaces | (Bits{next.wideSpaces} << 64U);
+    Bits grouped = (x & (separators >> 1U) & (x >> 2U)) | (wide & (x >> 1U));
     grouped |= grouped >> 1U;
     grouped |= grouped >> 2U;
     grouped |= grouped >> 4U;
     grouped |= grouped >> 8U;
-    const auto worth = static_cast<std::uint64_t>((thirteen | grouped) >> 1U);
+    const auto worth = static_cast<std::uint64_t>((thirteen | identity | grouped) >> 1U);
     return current.digitStarts & (current.openers | worth);
 #else
     return current.digitStarts;
@@ -320,7 +355,10 @@ TARVEN_AVX2 void block(const unsigned char* text, std::size_t k, const Tables& t
     word.digitStarts |= std::uint64_t{digitsAfter & ~digits & ~lower} << shift;
     word.digits |= std::uint64_t{digits} << shift;
     word.separators |= std::uint64_t{separators} << shift;
+    word.wideSpaces |= std::uint64_t{top(a)} << shift;
     word.openers |= std::uint64_t{openers} << shift;
+    word.capitals |= std::uint64_t{upper} << shift;
+    word.letters |= std::uint64_t{upper | lower} << shift;
     const __m256i lead = _mm256_sub_epi8(a, _mm256_set1_epi8('2'));
     word.cardLeads |=
         std::uint64_t{top(_mm256_cmpeq_epi8(_mm256_min_epu8(lead, _mm256_set1_epi8(4)), lead))}
@@ -352,8 +390,14 @@ struct FindingAnchors::Passes {
                 word.cardLeads |= bit;
             if (c == ' ' || c == '-' || c == '.' || c == '/')
                 word.separators |= bit;
+            if (isWideSpaceEnd(c))
+                word.wideSpaces |= bit;
             if (c == '+' || c == '(' || (c >= 'A' && c <= 'Z'))
                 word.openers |= bit;
+            if (c >= 'A' && c <= 'Z')
+                word.capitals |= bit;
+            if ((c >= 'A' && c <= 'Z') || isLower(c))
+                word.letters |= bit;
         }
         return word;
     }
@@ -375,6 +419,7 @@ struct FindingAnchors::Passes {
         // The first word (nothing before it to read) and the words whose pairs reach the end go
         // the scalar way.
         Word current = scalarWord(anchors, text, size, 0);
+        bool lettersBefore = false;
         Neighbours before{};
         for (std::size_t j = 32; j < 64 && j < size; ++j) {
             before.alnum |= std::uint32_t{isAlnum(text[j])} << (j - 32);
@@ -393,7 +438,8 @@ struct FindingAnchors::Passes {
                     next = scalarWord(anchors, text, size, w + 1);
                 }
             }
-            words[w] = current.anchors | numbersWorthALook(current, next);
+            words[w] = current.anchors | numbersWorthALook(current, next, lettersBefore);
+            lettersBefore = current.letters != 0;
             current = next;
         }
     }
@@ -474,9 +520,11 @@ void FindingAnchors::mark(const unsigned char* text, std::size_t size, std::uint
 #endif
     const std::size_t count = (size + 63) / 64;
     Word current = count > 0 ? Passes::scalarWord(*this, text, size, 0) : Word{};
+    bool lettersBefore = false;
     for (std::size_t w = 0; w < count; ++w) {
         const Word next = w + 1 < count ? Passes::scalarWord(*this, text, size, w + 1) : Word{};
-        words[w] = current.anchors | numbersWorthALook(current, next);
+        words[w] = current.anchors | numbersWorthALook(current, next, lettersBefore);
+        lettersBefore = current.letters != 0;
         current = next;
     }
 }

@@ -10,7 +10,10 @@
 #include <utility>
 
 #include "core/checksums.h"
+#include "core/email_addresses.h"
 #include "core/finding_anchors.h"
+#include "core/national_id_finder.h"
+#include "core/test_card_numbers.h"
 
 namespace tarven {
 
@@ -320,6 +323,7 @@ struct Candidate {
     KindIndex kind;
     std::size_t start;
     std::size_t end;
+    std::string_view scheme;  // a national-id's; see Finding
 };
 
 // One pass over a text: the anchors of the first pass, then a check around each. Every check
@@ -384,8 +388,52 @@ private:
         return {reinterpret_cast<const char*>(p_) + start, end - start};
     }
     void add(KindIndex found, std::size_t start, std::size_t end) {
-        found_.push_back({found, start, end});
+        found_.push_back({found, start, end, {}});
     }
+    [[nodiscard]] std::string_view text() const { return {reinterpret_cast<const char*>(p_), n_}; }
+
+    // The separator of digit groups that starts at i, named by its last byte, or 0: one of
+    // space - . /, or a space that word processors, mail programs and web pages paste between
+    // groups (U+00A0, U+202F, U+2009, U+2007), whose last bytes are none of ASCII's.
+    [[nodiscard]] unsigned char separatorAt(std::size_t i) const {
+        const unsigned char c = at(i);
+        if (c == ' ' || c == '-' || c == '.' || c == '/')
+            return c;
+        if (c == 0xC2 && at(i + 1) == 0xA0)
+            return 0xA0;
+        if (c == 0xE2 && at(i + 1) == 0x80) {
+            const unsigned char last = at(i + 2);
+            if (last == 0xAF || last == 0x89 || last == 0x87)
+                return last;
+        }
+        return 0;
+    }
+    // The length in bytes of a separator named by its last byte.
+    static std::size_t separatorLength(unsigned char separator) {
+        return separator < 0x80 ? 1 : separator == 0xA0 ? 2 : 3;
+    }
+    static bool isSpace(unsigned char separator) { return separator == ' ' || separator >= 0x80; }
+    // Whether a letter is among the 48 bytes before `d`: where a word naming a number may be.
+    [[nodiscard]] bool lettersBefore(std::size_t d) const {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        std::size_t i = d > 48 ? d - 48 : 0;
+        for (; i + 8 <= d; i += 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, p_ + i, 8);
+            // A byte of 0x40 or more (letters, and a few others) has bit 6 or 7 set.
+            if ((x & (ones * 0xC0)) != 0)
+                return true;
+        }
+        for (; i < d; ++i) {
+            if (p_[i] >= 0x40)
+                return true;
+        }
+        return false;
+    }
+    // A national identity number at the digit `d`, or an unformatted one [d, end) after a word
+    // that names it.
+    void identityNumberAt(std::size_t d);
+    void namedIdentityNumberAt(std::size_t d, std::size_t end);
 
     // A fixed-length body of `cls` at `start`, with no character of `edge` right after it.
     [[nodiscard]] bool exactRun(std::size_t start, std::size_t length, std::uint16_t cls,
@@ -492,19 +540,20 @@ private:
                 return groups;
             }
             const unsigned char next = at(end);
-            const bool joins =
-                next == ' ' || next == '-' || next == '.' || (next == '/' && slashJoins);
-            if (!joins || (separator != 0 && next != separator) || !is(at(end + 1), digit)) {
+            const unsigned char joint = separatorAt(end);
+            const bool joins = joint != 0 && (joint != '/' || slashJoins);
+            const std::size_t after = end + separatorLength(joint);
+            if (!joins || (separator != 0 && joint != separator) || !is(at(after), digit)) {
                 groups.more = is(next, alnum) || (next == '.' && is(at(end + 1), digit)) ||
-                              (joins && is(at(end + 1), digit));
+                              (joins && is(at(after), digit));
                 return groups;
             }
             if (groups.count == groups.start.size()) {
                 groups.more = true;
                 return groups;
             }
-            separator = next;
-            i = end + 1;
+            separator = joint;
+            i = after;
         }
     }
 
@@ -528,6 +577,15 @@ private:
     // bytes at a time while they are digits and lone separators ending in a digit.
     [[nodiscard]] std::size_t groupsEnd(std::size_t start, unsigned char separator) const {
         std::size_t i = start;
+        if (separator >= 0x80) {
+            const std::size_t width = separatorLength(separator);
+            for (;;) {
+                i = runOf(i, digit);
+                if (separatorAt(i) != separator || !is(at(i + width), digit))
+                    return i;
+                i += width;
+            }
+        }
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ones = 0x0101010101010101ULL;
             constexpr std::uint64_t low = ones * 0x7F;
@@ -561,11 +619,13 @@ private:
     // digits holding a digit, or leads back by such groups to one: an IBAN's country and check
     // digits (HU43 5364), its letters (NL31 QZRT 0481) or a longer digit sequence.
     [[nodiscard]] bool continuesGroups(std::size_t start, unsigned char separator) const {
-        for (std::size_t i = start, groups = 0; groups < 8 && i >= 5; ++groups, i -= 5) {
-            if (p_[i - 1] != separator || is(before(i - 5), alnum))
+        const std::size_t width = separatorLength(separator);
+        for (std::size_t i = start, groups = 0; groups < 8 && i >= 4 + width;
+             ++groups, i -= 4 + width) {
+            if (separatorAt(i - width) != separator || is(before(i - width - 4), alnum))
                 return false;
             bool digits = false;
-            for (std::size_t j = i - 5; j < i - 1; ++j) {
+            for (std::size_t j = i - width - 4; j < i - width; ++j) {
                 if (!is(p_[j], upper | digit))
                     return false;
                 digits = digits || is(p_[j], digit);
@@ -619,16 +679,19 @@ private:
                 ++distinct;
             }
         }
-        return distinct > 2;
+        return distinct > 2 && !isPublishedTestCardNumber(number);
     }
 
     void ibanAt(std::size_t start);
 
-    // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets.
+    // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets,
+    // the groups joined by spaces of one kind, hyphens or dots.
     void internationalPhoneAt(std::size_t plus);
 
-    // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, or a number dialled with
-    // a leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78).
+    // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, a number dialled with a
+    // leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78), an Indian mobile
+    // (98765 43210), an Australian 1300 or 1800 number, or an international number dialled
+    // with 00 (0049 30 12345678).
     void nationalPhoneAt(std::size_t d, const Groups& g);
 
     // Two or more groups dialled with a trunk 0 first: 9 (10 in two groups) to 12 digits.
@@ -638,6 +701,9 @@ private:
             p_[first + 1] == '0') {
             return false;
         }
+        // 078-05-1120 is grouped as a US social security number, which no one dials.
+        if (g.count == 3 && g.length[0] == 3 && g.length[1] == 2 && g.length[2] == 4)
+            return false;
         std::size_t digits = 0;
         for (std::size_t group = 0; group < g.count; ++group) {
             if (group > 0 && (g.length[group] < 2 || g.length[group] > 8))
@@ -648,7 +714,56 @@ private:
         return digits >= (g.count == 2 ? 10U : 9U) && digits <= 12;
     }
 
-    // (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.
+    // 00, a country code and the national number, in two or more groups: the country code a
+    // group of its own or after the 00 (00 49 30 12345678, 0049 30 12345678), 8 to 15 digits
+    // after the 00.
+    [[nodiscard]] bool internationalPrefix(const Groups& g) const {
+        const std::size_t first = g.start[0];
+        if (g.count < 2 || g.length[0] < 2 || g.length[0] > 5 || p_[first] != '0' ||
+            p_[first + 1] != '0' || g.digits < 10 || g.digits > 17) {
+            return false;
+        }
+        const std::string_view code =
+            g.length[0] == 2 ? view(g.start[1], g.end(1)) : view(first + 2, g.end(0));
+        if (code.empty() || code.size() > 3 || !isCountryCode(code) ||
+            (g.count == 2 && g.length[0] == 2)) {
+            return false;
+        }
+        // Four or more groups of four but the last are grouped as cards print them.
+        bool printedAsCard = g.count >= 4;
+        for (std::size_t group = 0; group + 1 < g.count && printedAsCard; ++group)
+            printedAsCard = g.length[group] == 4;
+        if (printedAsCard)
+            return false;
+        for (std::size_t group = 1; group < g.count; ++group) {
+            if (p_[g.start[group] - 1] != p_[g.start[1] - 1] || p_[g.start[1] - 1] == '/')
+                return false;
+        }
+        return true;
+    }
+
+    // A trunk number in spaced groups from `d` to `end`, then a hyphen and an extension of one
+    // to five digits, as Germans write a direct line (030 123456-78).
+    void extensionPhoneAt(std::size_t d, std::size_t end, unsigned char separator);
+
+    // Whether the groups from `d` to `end` joined by separators `width` bytes wide are 1, 2,
+    // 2, 2, 3, 3 and 2 digits long, as a French NIR is grouped.
+    [[nodiscard]] bool nirShaped(std::size_t d, std::size_t end, std::size_t width) const {
+        constexpr std::array<std::size_t, 7> lengths{1, 2, 2, 2, 3, 3, 2};
+        std::size_t i = d;
+        for (const std::size_t length : lengths) {
+            if (i != d)
+                i += width;
+            const std::size_t groupEnd = runOf(i, digit, length);
+            if (groupEnd - i != length || groupEnd > end)
+                return false;
+            i = groupEnd;
+        }
+        return i == end;
+    }
+
+    // (NXX) NXX-XXXX, a trunk area code in brackets: (020) 7946 0958, or a Brazilian area code
+    // of two digits: (11) 98765-4321, (21) 2345-6789.
     void parenthesisedPhoneAt(std::size_t open);
 
     const unsigned char* p_;
@@ -698,6 +813,9 @@ constexpr std::array kinds{
     KindRow{{"url-password", "Looks like a password in an address", high}, {":/"}, &Scanner::urlAt},
     KindRow{{"card-number", "Looks like a card number", high}, {"{0}"}, &Scanner::digitsAt},
     KindRow{{"iban", "Looks like a bank account number (IBAN)", high}, {"{0}"}, &Scanner::digitsAt},
+    KindRow{{"national-id", "Looks like a national identity number", possible},
+            {"{0}"},
+            &Scanner::digitsAt},
     KindRow{{"email", "Looks like an e-mail address", possible}, {"{@}"}, &Scanner::emailAt},
     KindRow{{"phone", "Looks like a telephone number", possible}, {"{0}"}, &Scanner::digitsAt},
 };
@@ -1112,52 +1230,8 @@ void Scanner::urlAt(std::size_t colon) {
 }
 
 void Scanner::addressAt(std::size_t sign) {
-    std::size_t start = sign;
-    while (start > 0 && sign - start <= 64 && is(p_[start - 1], localChar))
-        --start;
-    if (sign - start > 64)
-        return;
-    while (start < sign && p_[start] == '.')
-        ++start;
-    if (start == sign || p_[sign - 1] == '.')
-        return;
-    // An address after "//" is the user of a URL, not an e-mail.
-    if (start >= 2 && p_[start - 1] == '/' && p_[start - 2] == '/')
-        return;
-
-    std::size_t i = sign + 1;
-    int labels = 0;
-    std::size_t lastLabel = i;
-    std::size_t end = i;
-    while (i < n_ && i - sign <= 254) {
-        const std::size_t label = i;
-        i = runOf(i, hostChar, 63);
-        if (i == label || i - label > 63 || p_[label] == '-' || p_[i - 1] == '-')
-            return;
-        ++labels;
-        lastLabel = label;
-        end = i;
-        if (at(i) == '.' && is(at(i + 1), alnum)) {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    if (labels < 2 || end - lastLabel < 2)
-        return;
-    const std::string_view tld = view(lastLabel, end);
-    if (!std::all_of(tld.begin(), tld.end(),
-                     [](char c) { return is(static_cast<unsigned char>(c), alpha); })) {
-        return;
-    }
-    // Image names at a pixel density (icon@2x.png) and the user of an SSH remote.
-    constexpr std::array<std::string_view, 8> fileTypes{"png", "jpg",  "jpeg", "gif",
-                                                        "svg", "webp", "ico",  "bmp"};
-    if (std::find(fileTypes.begin(), fileTypes.end(), tld) != fileTypes.end())
-        return;
-    if (at(end) == ':' && view(start, sign) == "git")
-        return;
-    add(kind("email"), start, end);
+    if (const std::optional<TextSpan> address = emailAddressAround(text(), sign))
+        add(kind("email"), address->start, address->end);
 }
 
 void Scanner::digitsAt(std::size_t k) {
@@ -1168,6 +1242,8 @@ void Scanner::digitsAt(std::size_t k) {
 void Scanner::numberAt(std::size_t d) {
     const unsigned char prev = before(d);
     if (is(prev, alpha)) {
+        if (is(prev, upper))
+            identityNumberAt(d);
         if (d >= 2 && is(prev, upper) && is(p_[d - 2], upper) && !is(before(d - 2), alnum)) {
             ibanAt(d - 2);
         }
@@ -1186,10 +1262,13 @@ void Scanner::numberAt(std::size_t d) {
     // A later group of a sequence already read as a whole.
     if (d < sequenceEnd_)
         return;
+    const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
+    // X-1234567-L
+    if (prev == '-' && (beforePrev == 'X' || beforePrev == 'Y' || beforePrev == 'Z'))
+        identityNumberAt(d);
     // Not inside a compound token: a version, a date, a UUID, a path, a decimal fraction, a
     // time or a hash after its algorithm (sha256:…). A word and a colon (NOTE:, cell:) only
     // label what follows.
-    const unsigned char beforePrev = d > 0 ? before(d - 1) : 0;
     if (((prev == '-' || prev == '.' || prev == '_' || prev == '/' || prev == '\\') &&
          is(beforePrev, alnum)) ||
         (prev == ':' && is(beforePrev, digit))) {
@@ -1198,18 +1277,106 @@ void Scanner::numberAt(std::size_t d) {
     // Most digit runs stand alone (a count, a year, a column of a table) and are done here.
     const std::size_t end = digitRunEnd(d, 19);
     const unsigned char next = at(end);
-    if ((next == ' ' || next == '-' || next == '.' || next == '/') && is(at(end + 1), digit)) {
+    const unsigned char joint = separatorAt(end);
+    const bool grouped = joint != 0 && is(at(end + separatorLength(joint)), digit);
+    // Identity numbers start with a run of their own lengths: grouped (1 85 05 78 006 084
+    // 36, 123-45-6789, 2341 2341 2346, AB 12 34 56 C) or not (269054958815780, 12345678Z).
+    switch (end - d) {
+        case 2:
+            if (grouped && (is(beforePrev, upper) || is(before(d - 2), upper) ||
+                            (d >= 3 && is(before(d - 3), upper)))) {
+                identityNumberAt(d);
+            }
+            break;
+        case 1:
+        case 3:
+        case 4:
+            if (grouped)
+                identityNumberAt(d);
+            break;
+        case 6:
+            // 185052A00608435: Corsica's department in a NIR.
+            if (next == 'A' || next == 'B')
+                identityNumberAt(d);
+            break;
+        case 8:
+            // 12345678Z, 12345678-Z
+            if (is(next, upper) || (next == '-' && is(at(end + 1), upper)))
+                identityNumberAt(d);
+            break;
+        case 9:
+        case 11:
+        case 12:
+            // Unformatted, a BSN, German tax ID, CPF or Aadhaar only after its word.
+            if (!is(next, alnum) && lettersBefore(d))
+                namedIdentityNumberAt(d, end);
+            break;
+        case 15:
+            if (!is(next, alnum) && national_ids::frenchNir(view(d, end)))
+                found_.push_back({kind("national-id"), d, end,
+                                  national_ids::schemeText(national_ids::Scheme::frNir).id});
+            break;
+        default:
+            break;
+    }
+    if (grouped) {
         sequenceAt(d);
     } else {
         // One branch, rarely taken, for whether a lone run can be a card number at all.
         const std::size_t length = end - d;
         const auto lead = static_cast<std::size_t>(p_[d] - '0') * 10 +
                           static_cast<std::size_t>(length > 1 ? p_[d + 1] - '0' : 0);
-        const bool mayBeCard = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
-                               !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
-        if (mayBeCard && isCardNumber(view(d, end)))
+        const bool possible = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
+                              !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
+        if (possible && isCardNumber(view(d, end)))
             add(kind("card-number"), d, end);
     }
+}
+
+void Scanner::identityNumberAt(std::size_t d) {
+    if (const std::optional<national_ids::IdMatch> id = national_ids::numberAt(text(), d)) {
+        found_.push_back(
+            {kind("national-id"), id->start, id->end, national_ids::schemeText(id->scheme).id});
+    }
+}
+
+void Scanner::namedIdentityNumberAt(std::size_t d, std::size_t end) {
+    if (const std::optional<national_ids::IdMatch> id =
+            national_ids::namedNumberAt(text(), d, end)) {
+        found_.push_back(
+            {kind("national-id"), id->start, id->end, national_ids::schemeText(id->scheme).id});
+    }
+}
+
+void Scanner::extensionPhoneAt(std::size_t d, std::size_t end, unsigned char separator) {
+    const std::size_t extension = end + 1;
+    const std::size_t extensionEnd = runOf(extension, digit, 6);
+    if (extensionEnd - extension > 5 || is(at(extensionEnd), alnum) ||
+        (separatorAt(extensionEnd) != 0 &&
+         is(at(extensionEnd + separatorLength(separatorAt(extensionEnd))), digit))) {
+        return;
+    }
+    sequenceEnd_ = extensionEnd;
+    Groups g;
+    const std::size_t width = separatorLength(separator);
+    for (std::size_t i = d; i < end; i += width) {
+        if (g.count == g.start.size())
+            return;
+        const std::size_t groupEnd = runOf(i, digit);
+        g.start[g.count] = i;
+        g.length[g.count] = groupEnd - i;
+        g.digits += groupEnd - i;
+        ++g.count;
+        i = groupEnd;
+    }
+    // Dialled with a trunk 0, an area code of two to five digits, then groups of two to
+    // eight: 9 to 14 digits with the extension.
+    bool trunk = p_[d] == '0' && p_[d + 1] != '0' && g.length[0] >= 2 && g.length[0] <= 5;
+    for (std::size_t group = 1; group < g.count; ++group)
+        trunk = trunk && g.length[group] >= 2 && g.length[group] <= 8;
+    const std::size_t digits = g.digits + (extensionEnd - extension);
+    if (trunk && g.count >= 2 && digits >= 9 && digits <= 14)
+        add(kind("phone"), d, extensionEnd);
 }
 
 // Digit groups from `d` joined by one separator, read once to their end. A card number or a
@@ -1217,13 +1384,22 @@ void Scanner::numberAt(std::size_t d) {
 // (order 12 3582 9610 0515 2064); never a piece carved out of a longer sequence, which is
 // another number or the tail of an IBAN.
 void Scanner::sequenceAt(std::size_t d) {
-    const unsigned char separator = at(digitRunEnd(d, 19));
+    const unsigned char separator = separatorAt(digitRunEnd(d, 19));
+    const std::size_t width = separatorLength(separator);
     const std::size_t end = groupsEnd(d, separator);
     sequenceEnd_ = end;
     const unsigned char next = at(end);
-    const bool joins = next == ' ' || next == '-' || next == '.' || next == '/';
-    if (is(next, alnum) || (joins && is(at(end + 1), digit)))
-        return;  // the number goes on
+    const unsigned char joint = separatorAt(end);
+    if (is(next, alnum) || (joint != 0 && is(at(end + separatorLength(joint)), digit))) {
+        // The number goes on; spaced groups may end in an extension (030 123456-78).
+        if (joint == '-' && isSpace(separator))
+            extensionPhoneAt(d, end, separator);
+        return;
+    }
+    // Grouped as a French NIR (1 85 05 78 006 084 36), it is one or a mistyped one: no
+    // telephone number in its tail.
+    if (isSpace(separator) && !is(at(d + 1), digit) && nirShaped(d, end, width))
+        return;
     // The tail, read back from the end: each group, with the length of the one before it.
     std::size_t digits = 0;
     std::size_t groupEnd = end;
@@ -1242,7 +1418,7 @@ void Scanner::sequenceAt(std::size_t d) {
         if (groupStart == d) {
             precedingLength = continuesGroups(d, separator) ? 4 : 0;
         } else {
-            const std::size_t precedingEnd = groupStart - 1;
+            const std::size_t precedingEnd = groupStart - width;
             precedingLength = precedingEnd - runBackOf(precedingEnd, d, 5);
         }
         if (precedingLength != 4) {
@@ -1255,20 +1431,20 @@ void Scanner::sequenceAt(std::size_t d) {
             g.digits = digits;
             // Cards are grouped by spaces or hyphens; a dot or slash makes a fraction or
             // path.
-            if (separator == ' ' || separator == '-')
+            if (isSpace(separator) || separator == '-')
                 cardAt(groupStart, g);
             nationalPhoneAt(groupStart, g);
         }
         if (groupStart == d)
             return;
-        groupEnd = groupStart - 1;
+        groupEnd = groupStart - width;
     }
 }
 
 // A card number grouped as cards print them: in fours with a shorter last group, 4-6-5 or
 // 4-6-4, or one run.
 void Scanner::cardAt(std::size_t d, const Groups& g) {
-    if (g.count > 1 && p_[g.start[1] - 1] != ' ' && p_[g.start[1] - 1] != '-')
+    if (g.count > 1 && !isSpace(p_[g.start[1] - 1]) && p_[g.start[1] - 1] != '-')
         return;
     if (g.digits < 13 || g.digits > 19)
         return;
@@ -1301,13 +1477,16 @@ void Scanner::ibanAt(std::size_t start) {
     std::array<char, 40> chars{};
     std::size_t count = 0;
     std::size_t i = start;
-    bool grouped = false;  // in fours, one space between
+    unsigned char space = 0;  // in fours, one space of one kind between
     while (count < length) {
         if (count % 4 == 0 && count > 0) {
-            if (count == 4)
-                grouped = at(i) == ' ';
-            if (grouped && at(i++) != ' ')
-                return;
+            if (count == 4 && isSpace(separatorAt(i)))
+                space = separatorAt(i);
+            if (space != 0) {
+                if (separatorAt(i) != space)
+                    return;
+                i += separatorLength(space);
+            }
         }
         const unsigned char c = at(i);
         if (!is(c, upper | digit))
@@ -1328,20 +1507,35 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
     std::size_t i = plus + 1;
     std::size_t end = i;
     std::size_t firstGroup = 0;
+    std::size_t groups = 0;
+    std::size_t lastGroup = 0;
+    unsigned char firstJoint = 0;
+    unsigned char space = 0;
+    bool mixed = false;
     for (;;) {
         const unsigned char c = at(i);
+        const unsigned char joint = is(c, digit) ? 0 : separatorAt(i);
         if (is(c, digit)) {
             const std::size_t runEnd = runOf(i, digit, 15);
             if (count + (runEnd - i) > 15)
                 return;
             if (firstGroup == 0)
                 firstGroup = runEnd - i;
+            ++groups;
+            lastGroup = runEnd - i;
             for (; i < runEnd; ++i)
                 digits[count++] = static_cast<char>(p_[i]);
             end = i;
-        } else if ((c == ' ' || c == '-' || c == '.') && end == i &&
-                   (is(at(i + 1), digit) || at(i + 1) == '(')) {
-            ++i;
+        } else if (joint != 0 && joint != '/' && end == i &&
+                   (is(at(i + separatorLength(joint)), digit) ||
+                    at(i + separatorLength(joint)) == '(')) {
+            if (firstJoint == 0)
+                firstJoint = joint;
+            if (isSpace(joint)) {
+                mixed = mixed || (space != 0 && joint != space);
+                space = joint;
+            }
+            i += separatorLength(joint);
         } else if (c == '(' && is(at(i + 1), digit)) {
             const std::size_t close = runOf(i + 1, digit, 4);
             if (at(close) != ')' || close - (i + 1) > 4)
@@ -1354,10 +1548,14 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
             }
             i = close + 1;
             end = i;
-            if (at(i) == ' ' || at(i) == '-') {
-                if (!is(at(i + 1), digit))
+            if (const unsigned char after = separatorAt(i); after == '-' || isSpace(after)) {
+                if (!is(at(i + separatorLength(after)), digit))
                     break;
-                ++i;
+                if (isSpace(after)) {
+                    mixed = mixed || (space != 0 && after != space);
+                    space = after;
+                }
+                i += separatorLength(after);
             }
         } else {
             break;
@@ -1366,8 +1564,14 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
     // Its groups are part of this number, whatever it turns out to be, and no number of
     // their own.
     sequenceEnd_ = end;
-    if (count < 8 || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit)))
+    if (count < 8 || mixed || is(at(end), alnum) || (at(end) == '.' && is(at(end + 1), digit))) {
         return;
+    }
+    // ISO 6709 coordinates, as in the time zone tables: +DDMM-DDDMM or +DDMMSS-DDDMMSS.
+    if (groups == 2 && firstJoint == '-' && (firstGroup == 4 || firstGroup == 6) &&
+        lastGroup == firstGroup + 1) {
+        return;
+    }
     const std::string_view number(digits.data(), count);
     bool known = false;
     for (std::size_t size = 1; size <= 3 && size <= firstGroup && !known; ++size) {
@@ -1380,25 +1584,41 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
 // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, or a number dialled with
 // a leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78).
 void Scanner::nationalPhoneAt(std::size_t d, const Groups& g) {
-    if (g.more || g.count < 2 || g.digits > 12)
+    if (g.more || g.count < 2)
         return;
+    if (g.digits > 12) {
+        if (internationalPrefix(g))
+            add(kind("phone"), d, g.end(g.count - 1));
+        return;
+    }
     const auto firstDigit = [this, &g](std::size_t group) { return p_[g.start[group]]; };
-    const auto separatorsMatch = [this, &g] {
+    const unsigned char separator = p_[g.start[1] - 1];
+    const auto separatorsMatch = [this, &g, separator] {
         for (std::size_t group = 2; group < g.count; ++group) {
-            if (p_[g.start[group] - 1] != p_[g.start[1] - 1])
+            if (p_[g.start[group] - 1] != separator)
                 return false;
         }
         return true;
     };
     const bool nanp = g.count == 3 && g.length[0] == 3 && g.length[1] == 3 && g.length[2] == 4 &&
-                      firstDigit(0) >= '2' && firstDigit(1) >= '2' && p_[g.start[1] - 1] != '/' &&
+                      firstDigit(0) >= '2' && firstDigit(1) >= '2' && separator != '/' &&
                       separatorsMatch();
     const bool nanpWithOne = g.count == 4 && g.length[0] == 1 && firstDigit(0) == '1' &&
                              g.length[1] == 3 && g.length[2] == 3 && g.length[3] == 4 &&
-                             firstDigit(1) >= '2' && firstDigit(2) >= '2' &&
-                             p_[g.start[1] - 1] != '/' && separatorsMatch();
-    if (nanp || nanpWithOne || trunkNumber(g))
+                             firstDigit(1) >= '2' && firstDigit(2) >= '2' && separator != '/' &&
+                             separatorsMatch();
+    const bool indianMobile =
+        g.count == 2 && g.length[1] == 5 && isSpace(separator) &&
+        ((g.length[0] == 5 && firstDigit(0) >= '6') ||
+         (g.length[0] == 6 && firstDigit(0) == '0' && p_[g.start[0] + 1] >= '6'));
+    const bool australianLocalRate =
+        g.count == 3 && g.length[0] == 4 && g.length[1] == 3 && g.length[2] == 3 &&
+        isSpace(separator) && separatorsMatch() &&
+        (view(g.start[0], g.end(0)) == "1300" || view(g.start[0], g.end(0)) == "1800");
+    if (nanp || nanpWithOne || indianMobile || australianLocalRate || trunkNumber(g) ||
+        internationalPrefix(g)) {
         add(kind("phone"), d, g.end(g.count - 1));
+    }
 }
 
 // (NXX) NXX-XXXX or a trunk area code in brackets: (020) 7946 0958.
@@ -1408,8 +1628,8 @@ void Scanner::parenthesisedPhoneAt(std::size_t open) {
     if (at(close) != ')')
         return;
     std::size_t rest = close + 1;
-    if (at(rest) == ' ')
-        ++rest;
+    if (isSpace(separatorAt(rest)))
+        rest += separatorLength(separatorAt(rest));
     if (!is(at(rest), digit))
         return;
     const Groups g = groupsFrom(rest, false, 10);
@@ -1418,6 +1638,10 @@ void Scanner::parenthesisedPhoneAt(std::size_t open) {
     const std::size_t areaLength = close - area;
     const bool nanp = areaLength == 3 && p_[area] >= '2' && g.count == 2 && g.length[0] == 3 &&
                       g.length[1] == 4 && p_[rest] >= '2';
+    const bool brazil = areaLength == 2 && p_[area] != '0' && p_[area + 1] != '0' && g.count == 2 &&
+                        g.length[1] == 4 &&
+                        ((g.length[0] == 5 && p_[rest] == '9') ||
+                         (g.length[0] == 4 && p_[rest] >= '2' && p_[rest] <= '5'));
     bool trunk = false;
     if (p_[area] == '0' && areaLength >= 2 && areaLength <= 5 && p_[area + 1] != '0') {
         std::size_t digits = areaLength;
@@ -1428,7 +1652,7 @@ void Scanner::parenthesisedPhoneAt(std::size_t open) {
         }
         trunk = trunk && digits >= 9 && digits <= 12;
     }
-    if (nanp || trunk)
+    if (nanp || brazil || trunk)
         add(kind("phone"), open, g.end(g.count - 1));
 }
 
@@ -1475,7 +1699,7 @@ void resolveOverlaps(std::span<Candidate> run, std::vector<Finding>& findings) {
             }
             taken.emplace(c.start, c.end);
         }
-        findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind)});
+        findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind), c.scheme});
     }
     std::sort(findings.begin() + static_cast<std::ptrdiff_t>(first), findings.end(),
               [](const Finding& a, const Finding& b) { return a.start < b.start; });
@@ -1520,7 +1744,8 @@ std::vector<Finding> resolve(std::vector<Candidate> candidates, std::size_t text
         }
         if (j == i + 1) {
             const Candidate& c = sorted[i];
-            findings.push_back({kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind)});
+            findings.push_back(
+                {kinds[c.kind].kind.id, c.start, c.end, confidenceOf(c.kind), c.scheme});
         } else {
             resolveOverlaps(std::span(sorted).subspan(i, j - i), findings);
         }
@@ -1582,6 +1807,14 @@ const FindingKind* findingKind(std::string_view id) {
     return nullptr;
 }
 
+std::string_view describeFinding(const Finding& finding) {
+    if (!finding.scheme.empty()) {
+        if (const national_ids::SchemeText* scheme = national_ids::findScheme(finding.scheme))
+            return scheme->words;
+    }
+    return describeFinding(finding.kind);
+}
+
 std::string_view confidenceName(Confidence confidence) {
     return confidence == Confidence::high ? "high" : "possible";
 }
@@ -1613,6 +1846,10 @@ std::string findingJson(const Finding& finding, TextPosition at) {
     out += std::to_string(at.column);
     out += R"(,"confidence":")";
     out += confidenceName(finding.confidence);
+    if (!finding.scheme.empty()) {
+        out += R"(","scheme":")";
+        out += finding.scheme;
+    }
     out += R"("})";
     return out;
 }

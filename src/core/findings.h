@@ -17,6 +17,9 @@ struct Finding {
     std::size_t start = 0;  // byte offset into the UTF-8 text
     std::size_t end = 0;    // byte offset, exclusive
     Confidence confidence = Confidence::high;
+    // Which of its kind's schemes, where a kind has several (a national-id's "us-ssn"); empty
+    // otherwise. Points at static storage.
+    std::string_view scheme{};
 
     friend bool operator==(const Finding&, const Finding&) = default;
 };
@@ -42,6 +45,10 @@ struct FindingKind {
 // The kind of identifier `id`, or null.
 [[nodiscard]] const FindingKind* findingKind(std::string_view id);
 
+// What the user reads for a finding: its scheme's words where it has one ("Looks like a US
+// social security number"), else its kind's.
+[[nodiscard]] std::string_view describeFinding(const Finding& finding);
+
 // "high" or "possible".
 [[nodiscard]] std::string_view confidenceName(Confidence confidence);
 
@@ -59,7 +66,8 @@ struct TextPosition {
                                       std::size_t fromOffset = 0, TextPosition from = {});
 
 // One finding as the JSON object printed by `tarven-share --list-findings`, without a newline:
-// {"kind":"github-token","start":120,"end":160,"line":3,"column":14,"confidence":"high"}
+// {"kind":"github-token","start":120,"end":160,"line":3,"column":14,"confidence":"high"}, and a
+// "scheme" member last where the finding has one.
 [[nodiscard]] std::string findingJson(const Finding& finding, TextPosition at);
 
 }  // namespace tarven

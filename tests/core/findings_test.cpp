@@ -17,16 +17,39 @@
 namespace tarven {
 namespace {
 
-// A finding as the kind and the text it covers, which reads better than offsets.
+// A finding as the kind (and scheme, as in "national-id/us-ssn") and the text it covers, which
+// reads better than offsets.
 using Seen = std::pair<std::string, std::string>;
 
 std::vector<Seen> seenIn(std::string_view text) {
     std::vector<Seen> seen;
     for (const Finding& finding : findFindings(text)) {
-        seen.emplace_back(std::string(finding.kind),
+        std::string kind(finding.kind);
+        if (!finding.scheme.empty())
+            kind += "/" + std::string(finding.scheme);
+        seen.emplace_back(kind,
                           std::string(text.substr(finding.start, finding.end - finding.start)));
     }
     return seen;
+}
+
+// The spaces that word processors, mail programs and web pages put between groups of digits.
+constexpr std::string_view noBreakSpace = "\u00a0";
+constexpr std::string_view narrowNoBreakSpace = "\u202f";
+constexpr std::string_view thinSpace = "\u2009";
+constexpr std::string_view figureSpace = "\u2007";
+
+// `text` with each ASCII space replaced by `space`.
+std::string spacedWith(std::string_view text, std::string_view space) {
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ') {
+            out += space;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 struct DetectionCase {
@@ -337,6 +360,202 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"NoPhoneInTheGroupsOfACardNumber", "cc 4570 4102 0232 6667 249 x", {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// Groups joined by the spaces that pasted text carries are grouped as with ASCII spaces; one
+// number joins its groups with one kind of space.
+INSTANTIATE_TEST_SUITE_P(
+    PastedSeparators, DetectionTest,
+    testing::Values(
+        DetectionCase{"CardWithNoBreakSpaces",
+                      "Karte: " + spacedWith("4939 7071 4574 5392", noBreakSpace) + ", ok",
+                      {{"card-number", spacedWith("4939 7071 4574 5392", noBreakSpace)}}},
+        DetectionCase{"CardWithNarrowNoBreakSpaces",
+                      "carte " + spacedWith("5194 9779 0519 6774", narrowNoBreakSpace),
+                      {{"card-number", spacedWith("5194 9779 0519 6774", narrowNoBreakSpace)}}},
+        DetectionCase{"CardWithThinSpaces",
+                      spacedWith("3736 430872 64236", thinSpace) + " amex",
+                      {{"card-number", spacedWith("3736 430872 64236", thinSpace)}}},
+        DetectionCase{"CardWithFigureSpaces",
+                      "<td>" + spacedWith("4939 7071 4574 5392", figureSpace) + "</td>",
+                      {{"card-number", spacedWith("4939 7071 4574 5392", figureSpace)}}},
+        DetectionCase{
+            "CardMixingSpaces",
+            "4939" + std::string(noBreakSpace) + "7071 4574" + std::string(noBreakSpace) + "5392",
+            {}},
+        DetectionCase{"IbanWithNoBreakSpaces",
+                      "IBAN : " + spacedWith("DE12 2529 1031 9957 1532 87", noBreakSpace),
+                      {{"iban", spacedWith("DE12 2529 1031 9957 1532 87", noBreakSpace)}}},
+        DetectionCase{"IbanWithThinSpaces",
+                      spacedWith("FR76 3000 6000 0112 3456 7890 189", thinSpace) + ".",
+                      {{"iban", spacedWith("FR76 3000 6000 0112 3456 7890 189", thinSpace)}}},
+        DetectionCase{
+            "IbanMixingSpaces", "DE12 2529" + std::string(thinSpace) + "1031 9957 1532 87", {}},
+        DetectionCase{"PhoneInternationalWithNoBreakSpaces",
+                      "Tél. : " + spacedWith("+33 1 42 68 53 00", noBreakSpace),
+                      {{"phone", spacedWith("+33 1 42 68 53 00", noBreakSpace)}}},
+        DetectionCase{"PhoneNationalWithNarrowNoBreakSpaces",
+                      "tél " + spacedWith("01 42 68 53 00", narrowNoBreakSpace) + ".",
+                      {{"phone", spacedWith("01 42 68 53 00", narrowNoBreakSpace)}}},
+        DetectionCase{"PhoneWithThinSpaces",
+                      spacedWith("020 7946 0958", thinSpace),
+                      {{"phone", spacedWith("020 7946 0958", thinSpace)}}},
+        DetectionCase{"PhoneAfterTrunkWithFigureSpaces",
+                      spacedWith("+49 (0)30 1234567", figureSpace),
+                      {{"phone", spacedWith("+49 (0)30 1234567", figureSpace)}}},
+        DetectionCase{"PhoneMixingSpaces", "+44" + std::string(noBreakSpace) + "20 7946 0958", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    PhoneFormats, DetectionTest,
+    testing::Values(
+        DetectionCase{"BrazilMobile", "Celular: (11) 98765-4321", {{"phone", "(11) 98765-4321"}}},
+        DetectionCase{"BrazilLandline", "Fixo (21) 2345-6789.", {{"phone", "(21) 2345-6789"}}},
+        DetectionCase{"IndiaMobile", "Call 98765 43210 today", {{"phone", "98765 43210"}}},
+        DetectionCase{
+            "IndiaMobileWithTrunkZero", "mobile: 098765 43210", {{"phone", "098765 43210"}}},
+        DetectionCase{"AustraliaLocalRate", "ring 1300 123 456", {{"phone", "1300 123 456"}}},
+        DetectionCase{"AustraliaFreecall", "or 1800 654 321.", {{"phone", "1800 654 321"}}},
+        DetectionCase{"InternationalPrefixWithTheCountryCode",
+                      "Tel. 0049 30 12345678",
+                      {{"phone", "0049 30 12345678"}}},
+        DetectionCase{"InternationalPrefixApart",
+                      "from abroad 00 44 20 7946 0958",
+                      {{"phone", "00 44 20 7946 0958"}}},
+        DetectionCase{"GermanyTrunkAndExtension",
+                      "Tel.: +49 (0) 30 123456-78",
+                      {{"phone", "+49 (0) 30 123456-78"}}},
+        DetectionCase{"GermanyNationalExtension",
+                      "Durchwahl 030 123456-78, Zentrale 030 123456-0",
+                      {{"phone", "030 123456-78"}, {"phone", "030 123456-0"}}},
+        DetectionCase{"InternationalPrefixUnknownCountry", "0028 30 12345678", {}},
+        DetectionCase{"InternationalPrefixGroupedAsACard", "ref 0094 6619 0983 1378", {}},
+        DetectionCase{"FiveAndFiveNotAMobile", "zip 12345 67890", {}},
+        DetectionCase{"ThreeThreeThreeFromOne", "1300 123 4567", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressesInAnyScript, DetectionTest,
+    testing::Values(
+        DetectionCase{"AccentedLocalPart",
+                      "Escribe a josé.garcía@empresa.es, gracias",
+                      {{"email", "josé.garcía@empresa.es"}}},
+        DetectionCase{"UmlautFirst", "An: müller@web.de", {{"email", "müller@web.de"}}},
+        DetectionCase{"UmlautInTheDomain", "anna@bücher.de", {{"email", "anna@bücher.de"}}},
+        DetectionCase{"Cyrillic", "почта: иван@пример.рф.", {{"email", "иван@пример.рф"}}},
+        DetectionCase{"Chinese", "邮箱：张三@例子.中国。", {{"email", "张三@例子.中国"}}},
+        DetectionCase{"Devanagari", "संपर्क: राम@उदाहरण.भारत", {{"email", "राम@उदाहरण.भारत"}}},
+        DetectionCase{
+            "CombiningAccent", "jose\xcc\x81@empresa.es", {{"email", "jose\xcc\x81@empresa.es"}}},
+        DetectionCase{"InGuillemets", "«renée@exemple.fr»", {{"email", "renée@exemple.fr"}}},
+        DetectionCase{"AfterANoBreakSpace",
+                      "mail" + std::string(noBreakSpace) + "zoë@exemple.fr",
+                      {{"email", "zoë@exemple.fr"}}},
+        DetectionCase{"EncodedTopLevelDomain",
+                      "ivan@xn--e1afmkfd.xn--p1ai",
+                      {{"email", "ivan@xn--e1afmkfd.xn--p1ai"}}},
+        DetectionCase{"InvalidUtf8EndsTheLocalPart",
+                      "\xff\xfe"
+                      "bob@example.org",
+                      {{"email", "bob@example.org"}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// Each was reported as something it is not.
+INSTANTIATE_TEST_SUITE_P(
+    FalseAlarms, DetectionTest,
+    testing::Values(
+        DetectionCase{"SocialSecurityNumberIsNoPhone", "SSN: 078-05-1120", {}},
+        DetectionCase{
+            "OrderNumberInAUrlPath", "GET https://shop.example/orders/4517869758531 HTTP/1.1", {}},
+        DetectionCase{"CoordinatesInTheTimeZoneTable",
+                      "CA\t+4439-06336\tAmerica/Toronto\nUS\t+404251-0740023\tAmerica/New_York\n",
+                      {}},
+        DetectionCase{"PublishedTestCardVisa", "card: 4012 8888 8888 1881", {}},
+        DetectionCase{"PublishedTestCardVisaDebit", "4000 0566 5566 5556", {}},
+        DetectionCase{"PublishedTestCardMastercard", "5105105105105100", {}},
+        DetectionCase{"PublishedTestCardAmex", "3782 822463 10005", {}},
+        DetectionCase{"PublishedTestCardDecline", "4000-0000-0000-3220", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NationalIds, DetectionTest,
+    testing::Values(
+        DetectionCase{
+            "UsSsnHyphens", "SSN: 536-22-1234\n", {{"national-id/us-ssn", "536-22-1234"}}},
+        DetectionCase{
+            "UsSsnSpaces", "social security 536 22 1234.", {{"national-id/us-ssn", "536 22 1234"}}},
+        DetectionCase{"UsSsnArea666", "SSN: 666-22-1234", {}},
+        DetectionCase{"UsSsnInALongerSequence", "ref 12-536-22-1234", {}},
+        DetectionCase{
+            "UkNinoSpaced", "NI number: AB 12 34 56 C", {{"national-id/uk-nino", "AB 12 34 56 C"}}},
+        DetectionCase{"UkNinoCompact", "nino=JG103759D;", {{"national-id/uk-nino", "JG103759D"}}},
+        DetectionCase{"UkNinoBadPrefix", "NI: GB 12 34 56 A", {}},
+        DetectionCase{
+            "CanadianSinSpaced", "SIN 046 454 286", {{"national-id/ca-sin", "046 454 286"}}},
+        DetectionCase{
+            "CanadianSinHyphens", "NAS : 130-692-544", {{"national-id/ca-sin", "130-692-544"}}},
+        DetectionCase{"CanadianSinFailingLuhn", "SIN 130 692 545", {}},
+        DetectionCase{"FrenchNirGrouped",
+                      "n° de sécu : 2 69 05 49 588 157 80",
+                      {{"national-id/fr-nir", "2 69 05 49 588 157 80"}}},
+        DetectionCase{
+            "FrenchNirCompact", "NIR=269054958815780", {{"national-id/fr-nir", "269054958815780"}}},
+        DetectionCase{"FrenchNirCorsica",
+                      "NIR 1 85 05 2A 006 084 35",
+                      {{"national-id/fr-nir", "1 85 05 2A 006 084 35"}}},
+        DetectionCase{"FrenchNirCorsicaCompact",
+                      "185052A00608435",
+                      {{"national-id/fr-nir", "185052A00608435"}}},
+        DetectionCase{"FrenchNirWithNoBreakSpaces",
+                      spacedWith("2 69 05 49 588 157 80", noBreakSpace),
+                      {{"national-id/fr-nir", spacedWith("2 69 05 49 588 157 80", noBreakSpace)}}},
+        DetectionCase{"FrenchNirWrongKey", "2 69 05 49 588 157 81", {}},
+        DetectionCase{"SpanishDni", "DNI: 12345678Z", {{"national-id/es-dni", "12345678Z"}}},
+        DetectionCase{"SpanishDniHyphen", "12345678-Z", {{"national-id/es-dni", "12345678-Z"}}},
+        DetectionCase{"SpanishNie", "NIE X1234567L.", {{"national-id/es-dni", "X1234567L"}}},
+        DetectionCase{"SpanishNieHyphens", "Y-1234567-X", {{"national-id/es-dni", "Y-1234567-X"}}},
+        DetectionCase{"SpanishDniWrongLetter", "DNI: 12345678A", {}},
+        DetectionCase{"ItalianFiscalCode",
+                      "C.F. RSSMRA85T10A562S",
+                      {{"national-id/it-codice-fiscale", "RSSMRA85T10A562S"}}},
+        DetectionCase{"ItalianFiscalCodeOfAHomonym",
+                      "codice fiscale: RSSMRA85T10A56NH",
+                      {{"national-id/it-codice-fiscale", "RSSMRA85T10A56NH"}}},
+        DetectionCase{"ItalianFiscalCodeWrongCheck", "RSSMRA85T10A562T", {}},
+        DetectionCase{
+            "Aadhaar", "Aadhaar: 2341 2341 2346", {{"national-id/in-aadhaar", "2341 2341 2346"}}},
+        DetectionCase{"AadhaarFailingVerhoeff", "2341 2341 2347", {}},
+        DetectionCase{"ThreeYearsAreNoAadhaar", "in 2004 1993 1995 and", {}},
+        DetectionCase{
+            "BrazilianCpf", "CPF: 111.444.777-35", {{"national-id/br-cpf", "111.444.777-35"}}},
+        DetectionCase{"BrazilianCpfWrongCheck", "529.982.247-26", {}},
+        DetectionCase{
+            "DutchBsnAfterItsWord", "Uw BSN is 111222333.", {{"national-id/nl-bsn", "111222333"}}},
+        DetectionCase{"DutchBsnAfterTheLongWord",
+                      "burgerservicenummer (9 cijfers): 123456782",
+                      {{"national-id/nl-bsn", "123456782"}}},
+        DetectionCase{"DutchBsnWithoutItsWord", "Kenmerk 111222333", {}},
+        DetectionCase{"DutchBsnFailingTheElevenTest", "BSN: 123456789", {}},
+        DetectionCase{"GermanTaxIdAfterSteuerId",
+                      "Steuer-ID: 86095742719",
+                      {{"national-id/de-steuer-id", "86095742719"}}},
+        DetectionCase{"GermanTaxIdAfterTheLongWord",
+                      "Ihre steuerliche Identifikationsnummer lautet 47036892816.",
+                      {{"national-id/de-steuer-id", "47036892816"}}},
+        DetectionCase{"GermanTaxIdAfterIdNr",
+                      "IdNr. 65929970489",
+                      {{"national-id/de-steuer-id", "65929970489"}}},
+        DetectionCase{"GermanTaxIdWithoutItsWord", "Bestellung 86095742719", {}},
+        DetectionCase{"GermanTaxIdTooFarFromItsWord",
+                      "Steuer-ID: siehe Anlage, Seite zwei, Abschnitt drei: 86095742719",
+                      {}},
+        DetectionCase{"BrazilianCpfUnformattedAfterItsWord",
+                      "cpf=11144477735",
+                      {{"national-id/br-cpf", "11144477735"}}},
+        DetectionCase{"BrazilianCpfUnformattedWithoutItsWord", "pedido 11144477735", {}},
+        DetectionCase{"AadhaarUnformattedAfterItsWord",
+                      "AADHAAR NO 234123412346",
+                      {{"national-id/in-aadhaar", "234123412346"}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
 // Text a secret scanner flags for the wrong reasons, and this one must not.
 INSTANTIATE_TEST_SUITE_P(
     HardNegatives, DetectionTest,
@@ -400,24 +619,41 @@ TEST(FindingsTest, FoundAtEveryOffset) {
         {"jwt", jwtToken()},
         {"card-number", "4939707145745392"},
         {"card-number", "4939 7071 4574 5392"},
+        {"card-number", spacedWith("4939 7071 4574 5392", noBreakSpace)},
         {"iban", "GB75NWBK68479193392862"},
+        {"iban", spacedWith("DE12 2529 1031 9957 1532 87", narrowNoBreakSpace)},
         {"email", "jane@mail.example.org"},
+        {"email", "josé.garcía@empresa.es"},
         {"phone", "+44 20 7946 0958"},
         {"phone", "020 7946 0958"},
+        {"phone", spacedWith("020 7946 0958", thinSpace)},
         {"private-key", escapedKey()},
         {"url-password", "Zq8vLm2pKx"},
         {"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"},
+        {"national-id/fr-nir", "185057800608491"},
+        {"national-id/es-dni", "12345678Z"},
+        {"national-id/es-dni", "X1234567L"},
+        {"national-id/it-codice-fiscale", "RSSMRA85T10A562S"},
+        {"national-id/uk-nino", "AB123456C"},
+        {"national-id/us-ssn", "536-22-1234"},
+        {"national-id/nl-bsn", "111222333"},
     };
     for (const auto& [kind, value] : values) {
-        const std::string shown = kind == "url-password" ? "redis://:" + value + "@h" : value;
+        std::string shown = value;
+        if (kind == "url-password")
+            shown = "redis://:" + value + "@h";
+        if (kind == "national-id/nl-bsn")
+            shown = "BSN " + value;
         for (std::size_t offset = 0; offset < 200; ++offset) {
             const std::string text = std::string(offset, ' ') + shown + std::string(150, ' ');
             const std::size_t start = offset + shown.find(value);
-            EXPECT_EQ(findFindings(text), (std::vector<Finding>{{kind, start, start + value.size(),
-                                                                 kind == "email" || kind == "phone"
-                                                                     ? Confidence::possible
-                                                                     : Confidence::high}}))
-                << kind << " at " << offset;
+            const std::vector<Finding> findings = findFindings(text);
+            ASSERT_EQ(findings.size(), 1U) << kind << " at " << offset;
+            const std::string scheme(findings[0].scheme);
+            EXPECT_EQ(std::string(findings[0].kind) + (scheme.empty() ? "" : "/" + scheme), kind)
+                << offset;
+            EXPECT_EQ(findings[0].start, start) << kind << " at " << offset;
+            EXPECT_EQ(findings[0].end, start + value.size()) << kind << " at " << offset;
         }
     }
 }
@@ -478,7 +714,32 @@ TEST(FindingsTest, DescribesEveryKindOnce) {
     // Personal data is only possibly what it looks like, and listed after the secrets.
     EXPECT_EQ(findingKind("email")->confidence, Confidence::possible);
     EXPECT_EQ(findingKind("phone")->confidence, Confidence::possible);
+    EXPECT_EQ(findingKind("national-id")->confidence, Confidence::possible);
     EXPECT_EQ(findingKinds().front().id, "private-key");
+}
+
+TEST(FindingsTest, ANationalIdIsDescribedByItsScheme) {
+    const std::vector<std::pair<std::string, std::string_view>> described{
+        {"SSN 536-22-1234", "Looks like a US social security number"},
+        {"AB 12 34 56 C", "Looks like a UK National Insurance number"},
+        {"046 454 286", "Looks like a Canadian social insurance number"},
+        {"269054958815780", "Looks like a French social security number (NIR)"},
+        {"12345678Z", "Looks like a Spanish identity number (DNI or NIE)"},
+        {"RSSMRA85T10A562S", "Looks like an Italian tax code (codice fiscale)"},
+        {"2341 2341 2346", "Looks like an Indian Aadhaar number"},
+        {"111.444.777-35", "Looks like a Brazilian taxpayer number (CPF)"},
+        {"BSN 111222333", "Looks like a Dutch citizen service number (BSN)"},
+        {"Steuer-ID 86095742719", "Looks like a German tax ID (Steuer-ID)"},
+    };
+    for (const auto& [text, words] : described) {
+        const std::vector<Finding> findings = findFindings(text);
+        ASSERT_EQ(findings.size(), 1U) << text;
+        EXPECT_EQ(findings[0].kind, "national-id");
+        EXPECT_EQ(describeFinding(findings[0]), words) << text;
+    }
+    EXPECT_EQ(describeFinding("national-id"), "Looks like a national identity number");
+    EXPECT_EQ(describeFinding(Finding{"email", 0, 5, Confidence::possible}),
+              "Looks like an e-mail address");
 }
 
 TEST(FindingsTest, PrintsOneJsonObject) {
@@ -487,6 +748,9 @@ TEST(FindingsTest, PrintsOneJsonObject) {
               R"("confidence":"high"})");
     EXPECT_EQ(findingJson({"email", 0, 5, Confidence::possible}, {}),
               R"({"kind":"email","start":0,"end":5,"line":1,"column":1,"confidence":"possible"})");
+    EXPECT_EQ(findingJson({"national-id", 4, 15, Confidence::possible, "us-ssn"}, {1, 5}),
+              R"({"kind":"national-id","start":4,"end":15,"line":1,"column":5,)"
+              R"("confidence":"possible","scheme":"us-ssn"})");
 }
 
 // Lines end at a line feed only; a column counts code points, so that a script slicing by
