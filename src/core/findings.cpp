@@ -686,7 +686,9 @@ private:
 
     // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets,
     // the groups joined by spaces of one kind, hyphens or dots.
-    void internationalPhoneAt(std::size_t plus);
+    // From `from`: after '+' at `plus`, or after 00 dialled in its place (0049 30 12345678,
+    // 001 415-555-0160), then in two groups at least and never grouped as cards print them.
+    void internationalPhoneAt(std::size_t plus, std::size_t from);
 
     // A national number: (NXX) NXX-XXXX, NXX-NXX-XXXX and the like, a number dialled with a
     // leading trunk 0 in two to five groups (020 7946 0958, 06 12 34 56 78), an Indian mobile
@@ -1251,7 +1253,7 @@ void Scanner::numberAt(std::size_t d) {
     }
     if (prev == '+') {
         if (!is(before(d - 1), alnum) && before(d - 1) != '+')
-            internationalPhoneAt(d - 1);
+            internationalPhoneAt(d - 1, d);
         return;
     }
     if (prev == '(') {
@@ -1318,6 +1320,18 @@ void Scanner::numberAt(std::size_t d) {
             break;
         default:
             break;
+    }
+    // 00 dialled for '+': 0049 30 12345678, 00 44 20 7946 0958, 001 415-555-0160.
+    if (p_[d] == '0' && at(d + 1) == '0' && end - d >= 2 && end - d <= 5) {
+        std::size_t from = d + 2;
+        if (end - d == 2) {
+            const unsigned char joint = separatorAt(end);
+            from = joint != 0 && joint != '/' ? end + separatorLength(joint) : end;
+        }
+        if (is(at(from), digit)) {
+            internationalPhoneAt(d, from);
+            return;
+        }
     }
     if (grouped) {
         sequenceAt(d);
@@ -1501,10 +1515,12 @@ void Scanner::ibanAt(std::size_t start) {
 }
 
 // +<country code> and 8 to 15 digits in groups, a trunk "(0)" or an area code in brackets.
-void Scanner::internationalPhoneAt(std::size_t plus) {
+void Scanner::internationalPhoneAt(std::size_t plus, std::size_t from) {
     std::array<char, 16> digits{};
     std::size_t count = 0;
-    std::size_t i = plus + 1;
+    std::size_t i = from;
+    const bool zeros = p_[plus] == '0';
+    bool fours = true;  // every group but the last of four digits
     std::size_t end = i;
     std::size_t firstGroup = 0;
     std::size_t groups = 0;
@@ -1521,14 +1537,17 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
                 return;
             if (firstGroup == 0)
                 firstGroup = runEnd - i;
+            fours = fours && (groups == 0 || lastGroup == 4);
+            // The first group of 0049 counts its 00.
+            lastGroup = runEnd - i + (groups == 0 && from == plus + 2 ? 2 : 0);
             ++groups;
-            lastGroup = runEnd - i;
             for (; i < runEnd; ++i)
                 digits[count++] = static_cast<char>(p_[i]);
             end = i;
         } else if (joint != 0 && joint != '/' && end == i &&
                    (is(at(i + separatorLength(joint)), digit) ||
-                    at(i + separatorLength(joint)) == '(')) {
+                    (at(i + separatorLength(joint)) == '(' &&
+                     is(at(i + separatorLength(joint) + 1), digit)))) {
             if (firstJoint == 0)
                 firstJoint = joint;
             if (isSpace(joint)) {
@@ -1572,6 +1591,9 @@ void Scanner::internationalPhoneAt(std::size_t plus) {
         lastGroup == firstGroup + 1) {
         return;
     }
+    // 0094 6619 0983 1378 is a card's grouping; 004930123456 one run of a number.
+    if (zeros && (groups < 2 || (fours && from == plus + 2 && groups >= 4)))
+        return;
     const std::string_view number(digits.data(), count);
     bool known = false;
     for (std::size_t size = 1; size <= 3 && size <= firstGroup && !known; ++size) {

@@ -157,21 +157,17 @@ std::optional<IdMatch> ninoAt(const Reader& r, std::size_t start) {
     return IdMatch{start, i, Scheme::ukNino};
 }
 
-// A Spanish NIE from its letter at `start`: X1234567L, X-1234567-L.
+// A Spanish NIE from its letter at `start`: X1234567L, X-1234567-L, X1234567-L.
 std::optional<IdMatch> nieAt(const Reader& r, std::size_t start) {
-    const bool hyphens = r.at(start + 1) == '-';
-    std::size_t i = start + (hyphens ? 2 : 1);
+    std::size_t i = start + (r.at(start + 1) == '-' ? 2 : 1);
     const std::size_t digitsEnd = r.digitsEnd(i, 7);
     if (digitsEnd - i != 7)
         return std::nullopt;
     std::string chars(1, static_cast<char>(r.at(start)));
     chars += r.view(i, digitsEnd);
     i = digitsEnd;
-    if (hyphens) {
-        if (r.at(i) != '-')
-            return std::nullopt;
+    if (r.at(i) == '-')
         ++i;
-    }
     chars.push_back(static_cast<char>(r.at(i)));
     ++i;
     if (Reader::alnum(r.at(i)) || !spanishDniOrNie(chars))

@@ -67,9 +67,6 @@ bool usSocialSecurityNumber(std::string_view digits) {
     const unsigned area = value(digits, 0, 3);
     const unsigned group = value(digits, 3, 2);
     const unsigned serial = value(digits, 5, 4);
-    // The number in the sample card of a wallet, and one in a bank's leaflet, both voided.
-    if (digits == "078051120" || digits == "219099999")
-        return false;
     return area != 0 && area != 666 && area < 900 && group != 0 && serial != 0;
 }
 

@@ -35,7 +35,7 @@ struct SchemeText {
 [[nodiscard]] const SchemeText* findScheme(std::string_view id);
 
 // US social security number, nine digits: area not 000, 666 or 900-999, group not 00, serial
-// not 0000, and not one of the numbers voided after they were printed in advertising.
+// not 0000.
 [[nodiscard]] bool usSocialSecurityNumber(std::string_view digits);
 
 // UK National Insurance number: two letters HMRC allocates, six digits, a suffix A to D.

@@ -401,6 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"PhoneAfterTrunkWithFigureSpaces",
                       spacedWith("+49 (0)30 1234567", figureSpace),
                       {{"phone", spacedWith("+49 (0)30 1234567", figureSpace)}}},
+        DetectionCase{"PhoneWithNoBreakSpacesBeforeABracket",
+                      "Tel.: " + spacedWith("+49 30 7052029", noBreakSpace) + " (Zentrale)",
+                      {{"phone", spacedWith("+49 30 7052029", noBreakSpace)}}},
         DetectionCase{"PhoneMixingSpaces", "+44" + std::string(noBreakSpace) + "20 7946 0958", {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
@@ -426,6 +429,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"GermanyNationalExtension",
                       "Durchwahl 030 123456-78, Zentrale 030 123456-0",
                       {{"phone", "030 123456-78"}, {"phone", "030 123456-0"}}},
+        DetectionCase{"InternationalPrefixBeforeANorthAmericanNumber",
+                      "Dmitri | 001 415-555-0160 | sales",
+                      {{"phone", "001 415-555-0160"}}},
+        DetectionCase{"InternationalPrefixInOneRun", "id 004930123456", {}},
         DetectionCase{"InternationalPrefixUnknownCountry", "0028 30 12345678", {}},
         DetectionCase{"InternationalPrefixGroupedAsACard", "ref 0094 6619 0983 1378", {}},
         DetectionCase{"FiveAndFiveNotAMobile", "zip 12345 67890", {}},
@@ -462,7 +469,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FalseAlarms, DetectionTest,
     testing::Values(
-        DetectionCase{"SocialSecurityNumberIsNoPhone", "SSN: 078-05-1120", {}},
+        DetectionCase{"SocialSecurityNumberIsNoPhone",
+                      "SSN: 078-05-1120",
+                      {{"national-id/us-ssn", "078-05-1120"}}},
+        DetectionCase{"SpacedSocialSecurityNumberIsNoPhone",
+                      "SSN 078 05 1120",
+                      {{"national-id/us-ssn", "078 05 1120"}}},
+        DetectionCase{"AnInvalidSocialSecurityNumberIsNoPhoneEither", "SSN 000-05-1120", {}},
         DetectionCase{
             "OrderNumberInAUrlPath", "GET https://shop.example/orders/4517869758531 HTTP/1.1", {}},
         DetectionCase{"CoordinatesInTheTimeZoneTable",
@@ -512,6 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"SpanishDniHyphen", "12345678-Z", {{"national-id/es-dni", "12345678-Z"}}},
         DetectionCase{"SpanishNie", "NIE X1234567L.", {{"national-id/es-dni", "X1234567L"}}},
         DetectionCase{"SpanishNieHyphens", "Y-1234567-X", {{"national-id/es-dni", "Y-1234567-X"}}},
+        DetectionCase{"SpanishNieHyphenBeforeTheLetter",
+                      "NIE: Z1234567-R (verified)",
+                      {{"national-id/es-dni", "Z1234567-R"}}},
         DetectionCase{"SpanishDniWrongLetter", "DNI: 12345678A", {}},
         DetectionCase{"ItalianFiscalCode",
                       "C.F. RSSMRA85T10A562S",

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IdCase{"SsnArea900", usSocialSecurityNumber, "900221234", false},
                     IdCase{"SsnGroupZero", usSocialSecurityNumber, "536001234", false},
                     IdCase{"SsnSerialZero", usSocialSecurityNumber, "536220000", false},
-                    IdCase{"SsnOfTheWalletSample", usSocialSecurityNumber, "078051120", false},
+                    IdCase{"SsnOfTheWalletSample", usSocialSecurityNumber, "078051120", true},
                     IdCase{"SsnWithALetter", usSocialSecurityNumber, "53622123A", false},
                     IdCase{"NinoValid", ukNationalInsuranceNumber, "AB123456C", true},
                     IdCase{"NinoSuffixD", ukNationalInsuranceNumber, "JG103759D", true},
