@@ -1244,8 +1244,15 @@ void Scanner::digitsAt(std::size_t k) {
 void Scanner::numberAt(std::size_t d) {
     const unsigned char prev = before(d);
     if (is(prev, alpha)) {
-        if (is(prev, upper))
-            identityNumberAt(d);
+        // Letters then digits: a codice fiscale's two after six capitals, a NINO's six, a NIE's
+        // seven after X, Y or Z.
+        if (is(prev, upper)) {
+            const std::size_t run = digitRunEnd(d, 8) - d;
+            const bool fiscalCode = run == 2 && d >= 6 && is(p_[d - 2], upper) &&
+                                    is(p_[d - 3], upper) && is(p_[d - 6], upper);
+            if (fiscalCode || run == 6 || (run == 7 && (prev == 'X' || prev == 'Y' || prev == 'Z')))
+                identityNumberAt(d);
+        }
         if (d >= 2 && is(prev, upper) && is(p_[d - 2], upper) && !is(before(d - 2), alnum)) {
             ibanAt(d - 2);
         }
