@@ -737,7 +737,9 @@ QStringList ExactTextEdit::descriptionsAt(int position) const {
         out << markName(c);
     }
     if (const int index = findingAt(position); index >= 0) {
-        const std::string_view words = describeFinding(findings_[index].kind);
+        const FindingSpan& span = findings_[index];
+        const std::string_view words =
+            describeFinding(Finding{.kind = span.kind, .scheme = span.scheme});
         out << QString::fromUtf8(words.data(), qsizetype(words.size()));
     }
     return out;

@@ -51,7 +51,7 @@ std::vector<FindingSpan> toUtf16Spans(std::string_view utf8, const std::vector<F
         const int start = at(f.start);
         const int end = at(f.end);
         if (start < end && !f.kind.empty()) {
-            spans.push_back({start, end, f.kind, f.confidence});
+            spans.push_back({start, end, f.kind, f.confidence, f.scheme});
         }
     }
     std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {

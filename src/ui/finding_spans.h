@@ -13,6 +13,7 @@ struct FindingSpan {
     int end = 0;
     std::string_view kind;
     Confidence confidence = Confidence::high;
+    std::string_view scheme{};  // as the finding's, e.g. "us-ssn"; empty for most kinds
 
     friend bool operator==(const FindingSpan&, const FindingSpan&) = default;
 };

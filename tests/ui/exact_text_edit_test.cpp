@@ -936,6 +936,19 @@ private slots:
         QTRY_COMPARE(pixelsOf(editor, kUnderline), 0);
     }
 
+    // A kind with several schemes is named by the scheme found, in the tooltip and to a screen
+    // reader alike.
+    void aFindingIsNamedByItsScheme() {
+        ExactTextEdit editor;
+        QVERIFY(exposed(editor, QSize(400, 200)));
+        editor.setExactText("SSN 536-90-4521 on file");
+        QTRY_COMPARE(editor.findings().size(), std::size_t(1));
+        const QString words = QStringLiteral("Looks like a US social security number");
+        QCOMPARE(tooltipAt(editor, pointOf(editor, 6)), words);
+        editor.setTextCursor(cursorAt(editor, 6));
+        QCOMPARE(description(editor), words);
+    }
+
     void findingsFollowEditsAtOnce() {
         ExactTextEdit editor(nullptr, fakeDetector);
         QVERIFY(exposed(editor));
