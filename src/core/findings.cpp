@@ -188,6 +188,22 @@ bool decodeBase64url(std::string_view in, std::string& out) {
     return true;
 }
 
+// Whether every character is of standard base64.
+bool allBase64(std::string_view in) {
+    return std::all_of(in.begin(), in.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/';
+    });
+}
+
+// Standard base64 without its padding to bytes; false on a length no encoder produces.
+bool decodeBase64(std::string_view in, std::string& out) {
+    std::string url(in);
+    std::replace(url.begin(), url.end(), '+', '-');
+    std::replace(url.begin(), url.end(), '/', '_');
+    return decodeBase64url(url, out);
+}
+
 // A small JSON reader that only says whether a text is one JSON object, nesting bounded.
 class JsonObjectCheck {
 public:
@@ -319,6 +335,96 @@ constexpr std::array<std::uint32_t, 100> cardLengths = [] {
     return table;
 }();
 
+// Whether a value given to a password or secret stands for one rather than being one: a
+// reference or template (${DB_PASSWORD}, $PASS, %PASS%, {{ .Values.password }}, <password>,
+// os.environ["..."], process.env.X, getenv(...), a file path), a placeholder (changeme,
+// your_password, xxxx, ****, ..., null), a type (str, Optional[str]) or a mask.
+bool standsForAValue(std::string_view value) {
+    if (value.empty())
+        return true;
+    const char first = value.front();
+    if (first == '$' || first == '%' || first == '{' || first == '<' || first == '[' ||
+        first == '/' || first == '@' || first == '#' || first == '(') {
+        return true;
+    }
+    std::string folded;
+    for (const char c : value)
+        folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (std::all_of(value.begin(), value.end(), [first](char c) { return c == first; }))
+        return true;
+    constexpr std::array<std::string_view, 34> exact{
+        "password",  "passwd", "pass",    "pwd",           "secret",   "changeme", "example",
+        "redacted",  "null",   "none",    "nil",           "true",     "false",    "undefined",
+        "empty",     "str",    "string",  "int",           "bool",     "bytes",    "text",
+        "secretstr", "any",    "number",  "required",      "optional", "hidden",   "masked",
+        "token",     "apikey", "api_key", "your_password", "test",     "default"};
+    if (std::find(exact.begin(), exact.end(), folded) != exact.end())
+        return true;
+    constexpr std::array<std::string_view, 19> inside{
+        "your", "example",      "placeholder", "changeme", "redacted", "xxxx",        "***",
+        "...",  "{{",           "}}",          "${",       "environ",  "process.env", "getenv",
+        "env(", "secretkeyref", "optional[",   "dummy",    "<"};
+    return std::any_of(inside.begin(), inside.end(), [&folded](std::string_view word) {
+        return folded.find(word) != std::string::npos;
+    });
+}
+
+// What kind of value a key names, by its last word in any case and with _ - . or camelCase
+// between words: a password, a secret, token or key, or an AWS or Azure key.
+enum class KeyKind : std::uint8_t {
+    other,
+    password,
+    secret,
+    awsSecret,
+    azureAccount,
+    azureShared,
+    authorization
+};
+
+KeyKind keyKindOf(std::string_view key) {
+    // Every key named here ends in one of these letters, in either case.
+    constexpr std::string_view lastLetters = "dDsSeEtTnNyY";
+    if (key.empty() || lastLetters.find(key.back()) == std::string_view::npos)
+        return KeyKind::other;
+    std::array<char, 64> buffer{};  // lower case, without separators
+    std::size_t folds = 0;
+    for (const char c : key) {
+        if (c == '_' || c == '-' || c == '.' || folds == buffer.size())
+            continue;
+        buffer[folds++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    const std::string_view folded(buffer.data(), folds);
+    const auto endsWith = [&folded](std::string_view end) { return folded.ends_with(end); };
+    // Whether the last `length` characters of the key begin a word of it.
+    const auto wordStart = [&key](std::size_t length) {
+        if (length >= key.size())
+            return length == key.size();
+        const char before = key[key.size() - length - 1];
+        const char first = key[key.size() - length];
+        return before == '_' || before == '-' || before == '.' ||
+               (before >= 'a' && before <= 'z' && first >= 'A' && first <= 'Z');
+    };
+    if (endsWith("awssecretaccesskey") || endsWith("secretaccesskey") || folded == "awssecret")
+        return KeyKind::awsSecret;
+    if (folded == "accountkey")
+        return KeyKind::azureAccount;
+    if (folded == "sharedaccesskey")
+        return KeyKind::azureShared;
+    if (folded == "authorization" || folded == "proxyauthorization")
+        return KeyKind::authorization;
+    if (endsWith("password") || endsWith("passwd") || endsWith("passphrase") ||
+        (endsWith("pwd") && wordStart(3)) || (endsWith("pass") && wordStart(4))) {
+        return KeyKind::password;
+    }
+    for (const std::string_view end :
+         {"secret", "apikey", "token", "secretkey", "signingkey", "encryptionkey", "appkey"}) {
+        if (endsWith(end) &&
+            (end.size() > 5 || wordStart(end.size()) || folded.size() > end.size()))
+            return KeyKind::secret;
+    }
+    return KeyKind::other;
+}
+
 struct Candidate {
     KindIndex kind;
     std::size_t start;
@@ -364,6 +470,13 @@ public:
             addressAt(k + 1);
     }
     void digitsAt(std::size_t k);
+    void keyValueAt(std::size_t k) {
+        // Most separators follow no key named here: a URL's scheme, a word of prose, a time.
+        constexpr std::string_view lastLetters = "dDsSeEtTnNyY\"' \t";
+        if (p_[k + 1] == '-' ? at(k + 2) == '-'
+                             : lastLetters.find(static_cast<char>(p_[k])) != std::string_view::npos)
+            keyOrOptionAt(k);
+    }
 
 private:
     // The byte at i, or 0 outside the text (0 is in no class).
@@ -443,6 +556,11 @@ private:
     }
 
     void pemAt(std::size_t start);
+    void awsSecretAfter(std::size_t keyEnd);
+    void valueAt(std::size_t i, KeyKind key, bool prose);
+    void authorizationAt(std::size_t i);
+    void optionAt(std::size_t k);
+    void keyOrOptionAt(std::size_t k);
     void addressAt(std::size_t sign);
     void stripeAt(std::size_t k);
     void openaiAt(std::size_t k);
@@ -790,6 +908,9 @@ struct KindRow {
 constexpr Confidence high = Confidence::high;
 constexpr Confidence possible = Confidence::possible;
 constexpr bool anywhere = false;  // AnchorSpec::startsToken
+// The separator after a key (KEY=value, key: value, "key": "value", key = value) and the
+// dashes of a long option (--password value).
+constexpr AnchorSpec keyValues{"[A-Za-z0-9_\"' ][=:] [\t \"']-", anywhere};
 
 constexpr std::array kinds{
     KindRow{{"private-key", "Looks like a private key", high}, {"-B"}, &Scanner::privateKeyAt},
@@ -806,13 +927,24 @@ constexpr std::array kinds{
             {"[sr]k"},
             &Scanner::secretKeyAt},
     KindRow{{"huggingface-token", "Looks like a Hugging Face token", high},
-            {"hf", anywhere},
+            {"hf"},
             &Scanner::huggingFaceAt},
     KindRow{{"npm-token", "Looks like an npm token", high}, {"np"}, &Scanner::npmAt},
     KindRow{{"pypi-token", "Looks like a PyPI token", high}, {"py"}, &Scanner::pypiAt},
     KindRow{{"sendgrid-key", "Looks like a SendGrid API key", high}, {"SG"}, &Scanner::sendgridAt},
     KindRow{{"jwt", "Looks like a JSON Web Token", high}, {"ey"}, &Scanner::jwtAt},
     KindRow{{"url-password", "Looks like a password in an address", high}, {":/"}, &Scanner::urlAt},
+    KindRow{{"password", "Looks like a password", high}, keyValues, &Scanner::keyValueAt},
+    KindRow{{"secret", "Looks like a secret, token or key", high}, keyValues, &Scanner::keyValueAt},
+    KindRow{{"aws-secret-access-key", "Looks like an AWS secret access key", high},
+            keyValues,
+            &Scanner::keyValueAt},
+    KindRow{{"azure-storage-key", "Looks like an Azure storage key", high},
+            keyValues,
+            &Scanner::keyValueAt},
+    KindRow{{"auth-header", "Looks like the credential of an authorization header", high},
+            keyValues,
+            &Scanner::keyValueAt},
     KindRow{{"card-number", "Looks like a card number", high}, {"{0}"}, &Scanner::digitsAt},
     KindRow{{"iban", "Looks like a bank account number (IBAN)", high}, {"{0}"}, &Scanner::digitsAt},
     KindRow{{"national-id", "Looks like a national identity number", possible},
@@ -880,8 +1012,254 @@ void Scanner::awsAccessKeyAt(std::size_t k) {
         return;
     if (is(before(k), awsChar) || !exactRun(k + 4, 16, awsChar, awsChar))
         return;
-    if (!isPlaceholder(view(k + 4, k + 20)))
+    if (!isPlaceholder(view(k + 4, k + 20))) {
         add(kind("aws-access-key-id"), k, k + 20);
+        awsSecretAfter(k + 20);
+    }
+}
+
+// A secret access key stands within three lines after its key ID (a CSV of credentials, the
+// prompts of a configuration tool): 40 of A-Z a-z 0-9 / +, mixing cases and digits or signs.
+void Scanner::awsSecretAfter(std::size_t keyEnd) {
+    constexpr std::size_t reach = 1024;
+    int lines = 0;
+    for (std::size_t i = keyEnd; i < n_ && i - keyEnd < reach && lines <= 3; ++i) {
+        if (p_[i] == '\n') {
+            ++lines;
+            continue;
+        }
+        if (!is(p_[i], base64) || is(before(i), base64))
+            continue;
+        const std::size_t end = runOf(i, base64, 40);
+        if (end - i == 40 && !is(at(end), base64) && at(end) != '=') {
+            const std::string_view value = view(i, end);
+            const bool mixed = std::any_of(value.begin(), value.end(),
+                                           [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                               std::any_of(value.begin(), value.end(),
+                                           [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+                               std::any_of(value.begin(), value.end(), [](char c) {
+                                   return (c >= '0' && c <= '9') || c == '/' || c == '+';
+                               });
+            if (mixed && !isPlaceholder(value))
+                add(kind("aws-secret-access-key"), i, end);
+            return;
+        }
+        i = end - 1;
+    }
+}
+
+// The value given to a key that names a password, secret or key: k is the byte before the
+// separator, or the first dash of a long option.
+void Scanner::keyOrOptionAt(std::size_t k) {
+    if (p_[k + 1] == '-') {
+        optionAt(k + 1);
+        return;
+    }
+    const std::size_t separator = k + 1;
+    const unsigned char sep = p_[separator];
+    const unsigned char afterSep = at(separator + 1);
+    if (afterSep == sep || (sep == ':' && afterSep == '/') || (sep == '=' && afterSep == '>'))
+        return;  // ==, ::, ://, =>
+    // The key, back over spaces and a closing quote.
+    std::size_t keyEnd = separator;
+    while (keyEnd > 0 && separator - keyEnd < 8 &&
+           (p_[keyEnd - 1] == ' ' || p_[keyEnd - 1] == '\t'))
+        --keyEnd;
+    unsigned char quote = 0;
+    if (keyEnd > 0 && (p_[keyEnd - 1] == '"' || p_[keyEnd - 1] == '\'')) {
+        quote = p_[keyEnd - 1];
+        --keyEnd;
+    }
+    std::size_t keyStart = keyEnd;
+    while (keyStart > 0 && keyEnd - keyStart < 64 &&
+           (is(p_[keyStart - 1], alnum) || p_[keyStart - 1] == '_' || p_[keyStart - 1] == '-' ||
+            p_[keyStart - 1] == '.')) {
+        --keyStart;
+    }
+    if (keyStart == keyEnd || keyEnd - keyStart >= 64)
+        return;
+    if (quote != 0 && before(keyStart) != quote)
+        return;
+    const KeyKind key = keyKindOf(view(keyStart, keyEnd));
+    if (key == KeyKind::other)
+        return;
+    // A key of YAML, or of a header, stands first on its line or after an opening bracket or
+    // comma; a word before it makes the colon prose's ("Reset password: ...").
+    bool prose = false;
+    if (sep == ':' && quote == 0) {
+        std::size_t b = keyStart;
+        while (b > 0 && (p_[b - 1] == ' ' || p_[b - 1] == '\t'))
+            --b;
+        const unsigned char lead = before(b);
+        prose =
+            !(b == 0 || lead == '\n' || lead == '\r' || lead == '{' || lead == ',' || lead == '-' ||
+              lead == '(' || lead == '[' || lead == '"' || lead == '\'' || lead == ';');
+        if (prose)
+            return;
+    }
+    std::size_t i = separator + 1;
+    if (sep == ':' && at(i) == '=')
+        ++i;  // :=
+    while (i < n_ && (p_[i] == ' ' || p_[i] == '\t'))
+        ++i;
+    if (key == KeyKind::authorization) {
+        if (sep == ':')
+            authorizationAt(i);
+        return;
+    }
+    valueAt(i, key, sep == ':' && quote == 0);
+}
+
+// The value at i given to a key of kind `key`; `yaml` when it follows an unquoted key and a
+// colon, where more words after it make it prose.
+void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
+    const unsigned char open = at(i);
+    std::size_t start = i;
+    std::size_t end = i;
+    const bool quoted = open == '"' || open == '\'' || open == '`';
+    if (quoted) {
+        start = i + 1;
+        end = start;
+        while (end < n_ && end - start <= 1024 && p_[end] != open && p_[end] != '\n')
+            end += p_[end] == '\\' && end + 1 < n_ ? 2 : 1;
+        if (at(end) != open)
+            return;
+    } else {
+        while (end < n_ && end - start <= 1024) {
+            const unsigned char c = p_[end];
+            if (c <= ' ' || c == ';' || c == '&' || c == '"' || c == '\'' || c == '<' || c == ')' ||
+                c == '}' || c == ']' || c == ',' || c == 0x7F)
+                break;
+            ++end;
+        }
+        if (yaml) {
+            std::size_t after = end;
+            while (after < n_ && (p_[after] == ' ' || p_[after] == '\t'))
+                ++after;
+            if (after > end && is(at(after), alpha))
+                return;  // more words: a sentence
+        }
+    }
+    if (end - start > 1024)
+        return;
+    const std::string_view value = view(start, end);
+    if (standsForAValue(value))
+        return;
+    const bool spaced = value.find(' ') != std::string_view::npos;
+    if (!quoted) {
+        // An expression rather than a literal: a call, an index, a variable's dotted path.
+        if (value.find('(') != std::string_view::npos || value.find('[') != std::string_view::npos)
+            return;
+        const bool identifierPath =
+            is(static_cast<unsigned char>(value.front()), alpha) &&
+            value.find('.') != std::string_view::npos &&
+            std::all_of(value.begin(), value.end(), [](char c) {
+                return is(static_cast<unsigned char>(c), alnum) || c == '_' || c == '.';
+            });
+        if (identifierPath)
+            return;
+    }
+    const auto allOf = [&value](std::uint16_t cls) {
+        return std::all_of(value.begin(), value.end(),
+                           [cls](char c) { return is(static_cast<unsigned char>(c), cls); });
+    };
+    switch (key) {
+        case KeyKind::password:
+            if (value.size() >= 3 && value.size() <= 256)
+                add(kind("password"), start, end);
+            return;
+        case KeyKind::awsSecret:
+            if (value.size() == 40 && allOf(base64)) {
+                add(kind("aws-secret-access-key"), start, end);
+                return;
+            }
+            break;
+        case KeyKind::azureAccount:
+            if (value.size() == 88 && value.ends_with("==") &&
+                std::all_of(value.begin(), value.end() - 2,
+                            [](char c) { return is(static_cast<unsigned char>(c), base64); })) {
+                add(kind("azure-storage-key"), start, end);
+            }
+            return;
+        case KeyKind::azureShared:
+            if (value.size() == 44 && value.back() == '=' &&
+                std::all_of(value.begin(), value.end() - 1,
+                            [](char c) { return is(static_cast<unsigned char>(c), base64); })) {
+                add(kind("azure-storage-key"), start, end);
+            }
+            return;
+        default:
+            break;
+    }
+    // A secret: 8 to 256 characters without a space, not a plain word or a number alone.
+    if (spaced || value.size() < 8 || value.size() > 256 || allOf(digit))
+        return;
+    const bool plainWord = allOf(lower) || (is(static_cast<unsigned char>(value.front()), upper) &&
+                                            std::all_of(value.begin() + 1, value.end(), [](char c) {
+                                                return is(static_cast<unsigned char>(c), lower);
+                                            }));
+    if (!plainWord)
+        add(kind("secret"), start, end);
+}
+
+// The credential of an Authorization header's value at i: Basic and base64 of user:password,
+// or Bearer or Token and 16 characters or more.
+void Scanner::authorizationAt(std::size_t i) {
+    std::size_t scheme = i;
+    while (scheme < n_ && scheme - i < 8 && is(p_[scheme], alpha))
+        ++scheme;
+    std::string folded;
+    for (const char c : view(i, scheme))
+        folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (at(scheme) != ' ')
+        return;
+    const std::size_t start = scheme + 1;
+    std::size_t end = start;
+    while (
+        end < n_ && end - start <= maxToken &&
+        (is(p_[end], base64url | base64) || p_[end] == '.' || p_[end] == '=' || p_[end] == '~')) {
+        ++end;
+    }
+    const std::string_view credential = view(start, end);
+    if (standsForAValue(credential) || end - start > maxToken)
+        return;
+    if (folded == "basic") {
+        std::string decoded;
+        std::string_view body = credential;
+        while (body.ends_with('='))
+            body.remove_suffix(1);
+        if (body.size() >= 4 && allBase64(body) && decodeBase64(body, decoded) &&
+            decoded.find(':') != std::string::npos) {
+            add(kind("auth-header"), start, end);
+        }
+    } else if ((folded == "bearer" || folded == "token") && credential.size() >= 16) {
+        add(kind("auth-header"), start, end);
+    }
+}
+
+// --password value, a long option naming a password and its value after a space (after '='
+// the separator's anchor reads it).
+void Scanner::optionAt(std::size_t k) {
+    if (before(k) == '-' ||
+        (k > 0 && !is(before(k), alnum) && before(k) != ' ' && before(k) != '\t' &&
+         before(k) != '"' && before(k) != '\'') ||
+        (k > 0 && is(before(k), alnum))) {
+        return;
+    }
+    std::size_t end = k + 2;
+    while (end < n_ && end - k < 40 && (is(p_[end], alnum) || p_[end] == '-' || p_[end] == '_'))
+        ++end;
+    if (at(end) != ' ' || end == k + 2)
+        return;
+    const KeyKind key = keyKindOf(view(k + 2, end));
+    if (key != KeyKind::password && key != KeyKind::secret)
+        return;
+    std::size_t i = end;
+    while (i < n_ && p_[i] == ' ')
+        ++i;
+    if (at(i) == '-')
+        return;
+    valueAt(i, key, false);
 }
 
 void Scanner::googleAt(std::size_t k) {
@@ -1056,7 +1434,7 @@ void Scanner::anthropicAt(std::size_t k) {
 void Scanner::huggingFaceAt(std::size_t k) {
     if (!startsWith(k, "hf_"))
         return;
-    if (is(before(k), alpha) || !exactRun(k + 3, 34, alpha, alpha))
+    if (is(before(k), alnum) || !exactRun(k + 3, 34, alpha, alpha))
         return;
     if (!isPlaceholder(view(k + 3, k + 37)))
         add(kind("huggingface-token"), k, k + 37);
@@ -1226,7 +1604,7 @@ void Scanner::urlAt(std::size_t colon) {
     // ":pserver:user@host" after cvs:// names an access method, not a password.
     if (split == 0 && password.find(':') != std::string_view::npos)
         return;
-    if (isTemplate(password))
+    if (isTemplate(password) || standsForAValue(password))
         return;
     add(kind("url-password"), authority + split + 1, lastAt);
 }

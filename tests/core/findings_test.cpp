@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"GitHubOAuthInProse",
                       "the app got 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 back, then",
                       {{"github-token", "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"}}},
-        DetectionCase{"GitHubWrongChecksum", "token: ghp_ybkGfkU4soG0y8Nhda3oxTyujLfGiS1VhWxA", {}},
+        DetectionCase{"GitHubWrongChecksum", "it was ghp_ybkGfkU4soG0y8Nhda3oxTyujLfGiS1VhWxA", {}},
         DetectionCase{"GitHubFollowedByMore", "x=" + githubToken() + "Q", {}},
         DetectionCase{
             "GitHubFineGrainedInYaml",
@@ -570,6 +570,122 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"AadhaarUnformattedAfterItsWord",
                       "AADHAAR NO 234123412346",
                       {{"national-id/in-aadhaar", "234123412346"}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+const std::string& awsSecret() {
+    static const std::string value = "q8Zt3Lm0Vx+N2kPw7Rj5Yb/Hc1Dg9Fs4Ea6Ui0Oz";
+    return value;
+}
+const std::string& azureAccountKey() {
+    static const std::string value =
+        "k3Xq9ZpR2mV7tLw4Yh8Ns6Jd1Fc5Bgq8Zt3Lm0Vx+N2kPw7Rj5Yb/Hc1Dg9Fs4Ea6Ui0OzT7uW2sQ9vE4xC1n8==";
+    return value;
+}
+
+// A password is found in every form a configuration gives it, the value only.
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, DetectionTest,
+    testing::Values(
+        DetectionCase{
+            "DotEnv", "DB_HOST=db\nDB_PASSWORD=Tr0ub4dor&3\n", {{"password", "Tr0ub4dor"}}},
+        DetectionCase{"DotEnvQuoted",
+                      "DB_PASSWORD=\"correct horse battery\"\n",
+                      {{"password", "correct horse battery"}}},
+        DetectionCase{
+            "ShellExport", "export PGPASSWORD='s3cr3t-Pa55'\n", {{"password", "s3cr3t-Pa55"}}},
+        DetectionCase{
+            "Properties", "spring.datasource.password=Hx7!mQ2zK\n", {{"password", "Hx7!mQ2zK"}}},
+        DetectionCase{"IniWithSpaces", "[db]\npassword = hunter2x\n", {{"password", "hunter2x"}}},
+        DetectionCase{
+            "Yaml", "db:\n  user: app\n  password: Vq7mLw2Xk9\n", {{"password", "Vq7mLw2Xk9"}}},
+        DetectionCase{"YamlList", "env:\n  - passwd: Vq7mLw2Xk9\n", {{"password", "Vq7mLw2Xk9"}}},
+        DetectionCase{
+            "Json", R"({"user": "app", "mysqlPassword": "Zp4$kQ9w"})", {{"password", "Zp4$kQ9w"}}},
+        DetectionCase{"Code", R"(conn = connect(password="Zp4kQ9wL"))", {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{"XmlAttribute",
+                      R"(<user name="app" password="Zp4kQ9wL"/>)",
+                      {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{"AdoNetConnectionString",
+                      "Server=db;Database=app;User Id=sa;Password=Zp4kQ9wL;",
+                      {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{"OdbcPwd", "DRIVER={x};UID=sa;PWD=Zp4kQ9wL;", {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{
+            "OptionWithEquals", "mysqldump --password=Zp4kQ9wL app", {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{"OptionWithSpace",
+                      "tool login --password Zp4kQ9wL --user x",
+                      {{"password", "Zp4kQ9wL"}}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NotPasswords, DetectionTest,
+    testing::Values(
+        DetectionCase{"Empty", "DB_PASSWORD=\nDB_PASSWORD=\"\"\n", {}},
+        DetectionCase{"References",
+                      "DB_PASSWORD=${DB_PASSWORD}\nPASS=$PASS\nset PWD=%PASS%\n"
+                      "password: {{ .Values.password }}\npassword: <password>\n"
+                      "password = os.environ[\"DB_PASSWORD\"]\npassword: process.env.DB_PASS\n"
+                      "password = getenv(\"X\")\npassword: env(\"X\")\n"
+                      "password_file: /run/secrets/db\npassword: /run/secrets/db\n",
+                      {}},
+        DetectionCase{"Placeholders",
+                      "password=password\npassword=changeme\npassword: your_password\n"
+                      "password=xxxx\npassword=****\npassword: ...\npassword=redacted\n"
+                      "password: null\npassword: none\npassword=aaaaaaaa\n",
+                      {}},
+        DetectionCase{"TypeAnnotations",
+                      "def f(password: str, token: string, api_key: Optional[str] = None):\n",
+                      {}},
+        DetectionCase{"Prose",
+                      "Enter your password to continue. The password must have 8 characters.\n"
+                      "Reset password: click the link we sent.\n",
+                      {}},
+        DetectionCase{"MaskedInALog", "connecting with password=***** as app\n", {}},
+        DetectionCase{"Expression", "password = self.password\npassword = read_secret()\n", {}},
+        DetectionCase{"UrlPasswordPlaceholder", "postgres://user:password@localhost/app", {}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    SecretsAndKeys, DetectionTest,
+    testing::Values(
+        DetectionCase{
+            "ClientSecret", "CLIENT_SECRET=9fK2mQ7xLp4Zt8Vw\n", {{"secret", "9fK2mQ7xLp4Zt8Vw"}}},
+        DetectionCase{"ApiKeyInJson",
+                      R"({"api_key": "a8f5f167f44f4964e6c998dee827110c"})",
+                      {{"secret", "a8f5f167f44f4964e6c998dee827110c"}}},
+        DetectionCase{
+            "JwtSecretInYaml", "auth:\n  jwt_secret: Zk8vQ2mLx7Tp\n", {{"secret", "Zk8vQ2mLx7Tp"}}},
+        DetectionCase{"SecretThatIsAPlainWord", "secret: kubernetes\n", {}},
+        DetectionCase{"TokenThatIsANumber", "token=12345678901\n", {}},
+        DetectionCase{"SecretTooShort", "secret=Ab1\n", {}},
+        DetectionCase{"AwsSecretByKey",
+                      "aws_secret_access_key = " + awsSecret() + "\n",
+                      {{"aws-secret-access-key", awsSecret()}}},
+        DetectionCase{"AwsSecretAfterTheKeyId",
+                      "Access key ID,Secret access key\nAKIABESTZBZCJSAEQUWX," + awsSecret() + "\n",
+                      {{"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"},
+                       {"aws-secret-access-key", awsSecret()}}},
+        DetectionCase{"NoAwsSecretFourLinesOn",
+                      "AKIABESTZBZCJSAEQUWX\n\n\n\n\n" + awsSecret() + "\n",
+                      {{"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"}}},
+        DetectionCase{"GitHashAfterAKeyIdIsNoSecret",
+                      "AKIABESTZBZCJSAEQUWX\ncommit 3f786850e387550fdab836ed7e6dc881de23001b\n",
+                      {{"aws-access-key-id", "AKIABESTZBZCJSAEQUWX"}}},
+        DetectionCase{"AzureAccountKey",
+                      "DefaultEndpointsProtocol=https;AccountName=app;AccountKey=" +
+                          azureAccountKey() + ";EndpointSuffix=core.windows.net",
+                      {{"azure-storage-key", azureAccountKey()}}},
+        DetectionCase{"AzureSharedAccessKey",
+                      "Endpoint=sb://x.servicebus.windows.net/;SharedAccessKeyName=Root;"
+                      "SharedAccessKey=Zk8vQ2mLx7Tp9fK2mQ7xLp4Zt8VwQ2mLx7Tp9fK2mQ7=",
+                      {{"azure-storage-key", "Zk8vQ2mLx7Tp9fK2mQ7xLp4Zt8VwQ2mLx7Tp9fK2mQ7="}}},
+        DetectionCase{"BasicAuthHeader",
+                      "Authorization: Basic YWxhZGRpbjpvcGVuc2VzYW1l\r\n",
+                      {{"auth-header", "YWxhZGRpbjpvcGVuc2VzYW1l"}}},
+        DetectionCase{"BearerInCurl",
+                      R"(curl -H "Authorization: Bearer 9fK2mQ7xLp4Zt8VwQ2" https://api.example)",
+                      {{"auth-header", "9fK2mQ7xLp4Zt8VwQ2"}}},
+        DetectionCase{
+            "BasicThatIsNoUserAndPassword", "Authorization: Basic aGVsbG8gd29ybGQ=\r\n", {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
 // Text a secret scanner flags for the wrong reasons, and this one must not.
