@@ -473,7 +473,7 @@ public:
     void keyValueAt(std::size_t k) {
         // Most separators follow no key named here: a URL's scheme, a word of prose, a time.
         constexpr std::string_view lastLetters = "dDsSeEtTnNyY\"' \t";
-        if (p_[k + 1] == '-' ? at(k + 2) == '-'
+        if (p_[k + 1] == '-' ? at(k + 2) == '-' || (at(k + 2) == 'u' && at(k + 3) == ' ')
                              : lastLetters.find(static_cast<char>(p_[k])) != std::string_view::npos)
             keyOrOptionAt(k);
     }
@@ -561,6 +561,7 @@ private:
     void authorizationAt(std::size_t i);
     void optionAt(std::size_t k);
     void keyOrOptionAt(std::size_t k);
+    void curlUserAt(std::size_t i);
     void addressAt(std::size_t sign);
     void stripeAt(std::size_t k);
     void openaiAt(std::size_t k);
@@ -1052,7 +1053,10 @@ void Scanner::awsSecretAfter(std::size_t keyEnd) {
 // separator, or the first dash of a long option.
 void Scanner::keyOrOptionAt(std::size_t k) {
     if (p_[k + 1] == '-') {
-        optionAt(k + 1);
+        if (at(k + 2) == 'u')
+            curlUserAt(k + 4);
+        else
+            optionAt(k + 1);
         return;
     }
     const std::size_t separator = k + 1;
@@ -1237,6 +1241,29 @@ void Scanner::authorizationAt(std::size_t i) {
     }
 }
 
+// The user:password given to curl's -u or --user at i (after spaces), quotes excluded.
+void Scanner::curlUserAt(std::size_t i) {
+    while (i < n_ && p_[i] == ' ')
+        ++i;
+    const unsigned char open = at(i);
+    const bool quoted = open == '"' || open == '\'';
+    const std::size_t start = quoted ? i + 1 : i;
+    std::size_t end = start;
+    while (end < n_ && end - start <= 256 && p_[end] > ' ' && p_[end] != 0x7F &&
+           (!quoted || p_[end] != open) && (quoted || (p_[end] != '"' && p_[end] != '\'')))
+        ++end;
+    if (end - start > 256 || (quoted && at(end) != open))
+        return;
+    const std::string_view credential = view(start, end);
+    const std::size_t colon = credential.find(':');
+    if (colon == 0 || colon == std::string_view::npos ||
+        standsForAValue(credential.substr(colon + 1)) ||
+        standsForAValue(credential.substr(0, colon))) {
+        return;
+    }
+    add(kind("auth-header"), start, end);
+}
+
 // --password value, a long option naming a password and its value after a space (after '='
 // the separator's anchor reads it).
 void Scanner::optionAt(std::size_t k) {
@@ -1251,6 +1278,10 @@ void Scanner::optionAt(std::size_t k) {
         ++end;
     if (at(end) != ' ' || end == k + 2)
         return;
+    if (view(k + 2, end) == "user") {
+        curlUserAt(end);
+        return;
+    }
     const KeyKind key = keyKindOf(view(k + 2, end));
     if (key != KeyKind::password && key != KeyKind::secret)
         return;

@@ -685,7 +685,16 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(curl -H "Authorization: Bearer 9fK2mQ7xLp4Zt8VwQ2" https://api.example)",
                       {{"auth-header", "9fK2mQ7xLp4Zt8VwQ2"}}},
         DetectionCase{
-            "BasicThatIsNoUserAndPassword", "Authorization: Basic aGVsbG8gd29ybGQ=\r\n", {}}),
+            "BasicThatIsNoUserAndPassword", "Authorization: Basic aGVsbG8gd29ybGQ=\r\n", {}},
+        DetectionCase{"CurlUser",
+                      "curl -u deploy:Zp4kQ9wL https://api.example/v1",
+                      {{"auth-header", "deploy:Zp4kQ9wL"}}},
+        DetectionCase{"CurlLongUserQuoted",
+                      "curl --user 'deploy:Zp4kQ9wL' https://api.example/v1",
+                      {{"auth-header", "deploy:Zp4kQ9wL"}}},
+        DetectionCase{"MinusUWithoutAPassword",
+                      "git push -u origin main; curl -u $USER:$TOKEN https://x.example",
+                      {}}),
     [](const auto& testCase) { return testCase.param.name; });
 
 // Text a secret scanner flags for the wrong reasons, and this one must not.
