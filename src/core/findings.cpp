@@ -1701,7 +1701,7 @@ void Scanner::numberAt(std::size_t d) {
     // 36, 123-45-6789, 2341 2341 2346, AB 12 34 56 C) or not (269054958815780, 12345678Z).
     switch (end - d) {
         case 2:
-            if (grouped && (is(beforePrev, upper) || is(before(d - 2), upper) ||
+            if (grouped && (is(beforePrev, upper) || (d >= 2 && is(before(d - 2), upper)) ||
                             (d >= 3 && is(before(d - 3), upper)))) {
                 identityNumberAt(d);
             }
