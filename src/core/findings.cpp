@@ -570,6 +570,9 @@ private:
     void checksummedAt(std::size_t k, std::size_t prefix, KindIndex found);
     // xapp-<digit>-<id>-<digits>-<64 hex>
     void slackAppAt(std::size_t k);
+    // https://hooks.slack.com/services/T…/B…/<secret> or …/workflows/…, from the scheme at
+    // `scheme` to the path at `path`.
+    void slackWebhookAt(std::size_t scheme, std::size_t path);
     // Where a digit follows a byte that is not one: card numbers, IBANs and telephone numbers.
     void numberAt(std::size_t d);
 
@@ -921,6 +924,7 @@ constexpr std::array kinds{
     KindRow{{"github-token", "Looks like a GitHub token", high}, {"gh gi"}, &Scanner::githubAt},
     KindRow{{"gitlab-token", "Looks like a GitLab token", high}, {"gl"}, &Scanner::gitlabAt},
     KindRow{{"slack-token", "Looks like a Slack token", high}, {"xo xa"}, &Scanner::slackAt},
+    KindRow{{"slack-webhook", "Looks like a Slack webhook", high}, {":/"}, &Scanner::urlAt},
     KindRow{{"stripe-key", "Looks like a Stripe key", high}, {"[sr]k"}, &Scanner::secretKeyAt},
     KindRow{{"google-api-key", "Looks like a Google API key", high}, {"AI"}, &Scanner::googleAt},
     KindRow{{"openai-key", "Looks like an OpenAI API key", high}, {"[sr]k"}, &Scanner::secretKeyAt},
@@ -1413,6 +1417,38 @@ void Scanner::slackAppAt(std::size_t k) {
     }
 }
 
+void Scanner::slackWebhookAt(std::size_t scheme, std::size_t path) {
+    // services/T<team>/B<channel>/<secret>; workflows/T<team>/A<app>/<digits>/<secret>.
+    const bool services = startsWith(path, "services/");
+    if (!services && !startsWith(path, "workflows/"))
+        return;
+    std::array<std::size_t, 5> starts{};
+    std::size_t segments = 0;
+    std::size_t i = path + (services ? 9 : 10);
+    for (;;) {
+        const std::size_t end = runOf(i, alnum, 128);
+        if (end == i || end - i > 128 || segments == starts.size())
+            return;
+        starts[segments++] = i;
+        i = end;
+        if (at(i) != '/' || !is(at(i + 1), alnum))
+            break;
+        ++i;
+    }
+    // The ids of the team and of the channel or app, capitals and digits.
+    const auto isId = [this](std::size_t start, unsigned char first) {
+        const std::size_t end = runOf(start, upper | digit);
+        return p_[start] == first && end - start >= 8 && at(end) == '/';
+    };
+    const std::string_view secret = view(starts[segments - 1], i);
+    if (segments != (services ? 3U : 4U) || !isId(starts[0], 'T') ||
+        !isId(starts[1], services ? 'B' : 'A') || secret.size() < 20 || is(at(i), base64url) ||
+        isPlaceholder(secret) || isPlaceholder(view(path, starts[2]))) {
+        return;
+    }
+    add(kind("slack-webhook"), scheme, i);
+}
+
 // The keys of the prefixes sk and rk: Stripe's, OpenAI's and Anthropic's.
 void Scanner::secretKeyAt(std::size_t k) {
     if (startsWith(k, "sk_live_") || startsWith(k, "rk_live_")) {
@@ -1610,6 +1646,9 @@ void Scanner::urlAt(std::size_t colon) {
     if (scheme == colon || !is(p_[scheme], alpha))
         return;
     const std::size_t authority = colon + 3;
+    if (startsWith(authority, "hooks.slack.com/") &&
+        (startsWith(scheme, "https:") || startsWith(scheme, "http:")))
+        slackWebhookAt(scheme, authority + 16);
     std::size_t lastAt = none;
     std::size_t i = authority;
     for (; i < n_; ++i) {

@@ -185,6 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
                         "xapp-1-AP1XLH2RSOC-0466398380566-abd328f19aad2c1936c8ecfca0"
                         "d4b7252bf589c524cbbc3b6a93a0ed9dd3637d"}}},
         DetectionCase{"SlackPlaceholder", "SLACK_BOT_TOKEN=xoxb-your-bot-token-here", {}},
+        DetectionCase{"SlackWebhookInCurl",
+                      "curl -X POST -d @msg.json "
+                      "https://hooks.slack.com/services/T04KQ7N2RB8/B05HZ1M9WQJ/"
+                      "q8VnR2xLk4TpW7cYs3GdHm9J\n",
+                      {{"slack-webhook",
+                        "https://hooks.slack.com/services/T04KQ7N2RB8/B05HZ1M9WQJ/"
+                        "q8VnR2xLk4TpW7cYs3GdHm9J"}}},
+        DetectionCase{"SlackWorkflowWebhookInJson",
+                      R"({"url": "https://hooks.slack.com/workflows/T04KQ7N2RB8/A06PLX3T9VD/)"
+                      R"(482913570264815937/Xk2Pq9RmT4wZs7Lc1VbN6hYd"})",
+                      {{"slack-webhook",
+                        "https://hooks.slack.com/workflows/T04KQ7N2RB8/A06PLX3T9VD/"
+                        "482913570264815937/Xk2Pq9RmT4wZs7Lc1VbN6hYd"}}},
+        DetectionCase{"SlackWebhookPlaceholder",
+                      "SLACK_WEBHOOK_URL=https://hooks.slack.com/services/TXXXXXXXX/BXXXXXXXX/"
+                      "XXXXXXXXXXXXXXXXXXXXXXXX",
+                      {}},
+        DetectionCase{"SlackWebhookHostAlone",
+                      "Post to https://hooks.slack.com/services/ with your own URL.",
+                      {}},
         DetectionCase{"StripeInShellExport",
                       "export STRIPE_KEY=sk_live_f7fEeichpKEPsISVmL5M2dDr",
                       {{"stripe-key", "sk_live_f7fEeichpKEPsISVmL5M2dDr"}}},
