@@ -1039,7 +1039,9 @@ def set_url(rng, items):
         if it.kind == "url-password" or (it.segs and it.segs[0][1] and it.segs[0][1][1] == "url-without-password"):
             out += [T(rng.choice(["", "GET ", "curl -s ", "Fetching ", "url = "]))] + it.raw() + [T("\n")]
         else:
-            param = rng.choice(["key", "access_token", "token", "api_key", "auth"] if it.kind else ["ref", "id", "q"])
+            # Only a credential is given to a parameter that names one.
+            credential = it.kind and it.kind not in ("email", "phone", "card-number", "iban")
+            param = rng.choice(["key", "access_token", "token", "api_key", "auth"] if credential else ["ref", "id", "q"])
             out += [T("https://api.%s/v2/items?%s=" % (rand_domain(rng), param))] + it.raw() + [
                 T(rng.choice(["&page=2\n", "\n", "&format=json\n"]))]
     return out
