@@ -473,9 +473,14 @@ public:
     void keyValueAt(std::size_t k) {
         // Most separators follow no key named here: a URL's scheme, a word of prose, a time.
         constexpr std::string_view lastLetters = "dDsSeEtTnNyY\"' \t";
-        if (p_[k + 1] == '-' ? at(k + 2) == '-' || (at(k + 2) == 'u' && at(k + 3) == ' ')
-                             : lastLetters.find(static_cast<char>(p_[k])) != std::string_view::npos)
+        const bool named = lastLetters.find(static_cast<char>(p_[k])) != std::string_view::npos;
+        if (p_[k + 1] == '>') {
+            if (named && is(p_[k], alpha))
+                elementAt(k);
+        } else if (p_[k + 1] == '-' ? at(k + 2) == '-' || (at(k + 2) == 'u' && at(k + 3) == ' ')
+                                    : named) {
             keyOrOptionAt(k);
+        }
     }
 
 private:
@@ -558,6 +563,8 @@ private:
     void pemAt(std::size_t start);
     void awsSecretAfter(std::size_t keyEnd);
     void valueAt(std::size_t i, KeyKind key, bool prose);
+    void literalAt(std::size_t start, std::size_t end, KeyKind key, bool quoted);
+    void elementAt(std::size_t k);
     void authorizationAt(std::size_t i);
     void optionAt(std::size_t k);
     void keyOrOptionAt(std::size_t k);
@@ -912,9 +919,9 @@ struct KindRow {
 constexpr Confidence high = Confidence::high;
 constexpr Confidence possible = Confidence::possible;
 constexpr bool anywhere = false;  // AnchorSpec::startsToken
-// The separator after a key (KEY=value, key: value, "key": "value", key = value) and the
-// dashes of a long option (--password value).
-constexpr AnchorSpec keyValues{"[A-Za-z0-9_\"' ][=:] [\t \"']-", anywhere};
+// The separator after a key (KEY=value, key: value, "key": "value", key = value), the end of
+// an element's opening tag (<password>) and the dashes of a long option (--password value).
+constexpr AnchorSpec keyValues{"[A-Za-z0-9_\"' ][=:] [A-Za-z]> [\t \"']-", anywhere};
 
 constexpr std::array kinds{
     KindRow{{"private-key", "Looks like a private key", high}, {"-B"}, &Scanner::privateKeyAt},
@@ -1118,6 +1125,34 @@ void Scanner::keyOrOptionAt(std::size_t k) {
     valueAt(i, key, sep == ':' && quote == 0);
 }
 
+// The text of an XML element named for a password or secret: <password>value</password>, k
+// being the last letter of the opening tag's name.
+void Scanner::elementAt(std::size_t k) {
+    const std::size_t nameEnd = k + 1;
+    std::size_t nameStart = nameEnd;
+    while (nameStart > 0 && nameEnd - nameStart < 64 &&
+           (is(p_[nameStart - 1], alnum) || p_[nameStart - 1] == '_' || p_[nameStart - 1] == '-' ||
+            p_[nameStart - 1] == '.')) {
+        --nameStart;
+    }
+    if (before(nameStart) != '<' || nameEnd - nameStart >= 64)
+        return;
+    const std::string_view name = view(nameStart, nameEnd);
+    const KeyKind key = keyKindOf(name);
+    if (key == KeyKind::other || key == KeyKind::authorization)
+        return;
+    const std::size_t start = nameEnd + 1;
+    std::size_t end = start;
+    while (end < n_ && end - start <= 1024 && p_[end] != '<' && p_[end] != '\n')
+        ++end;
+    // Only a text that its own closing tag ends: not a container of other elements.
+    if (end == start || end - start > 1024 || !startsWith(end, "</") ||
+        !startsWith(end + 2, name) || at(end + 2 + name.size()) != '>') {
+        return;
+    }
+    literalAt(start, end, key, true);
+}
+
 // The value at i given to a key of kind `key`; `yaml` when it follows an unquoted key and a
 // colon, where more words after it make it prose.
 void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
@@ -1148,8 +1183,13 @@ void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
                 return;  // more words: a sentence
         }
     }
-    if (end - start > 1024)
-        return;
+    if (end - start <= 1024)
+        literalAt(start, end, key, quoted);
+}
+
+// The literal value [start, end) given to a key of kind `key`, quotes excluded: flagged unless
+// it stands for a value rather than being one.
+void Scanner::literalAt(std::size_t start, std::size_t end, KeyKind key, bool quoted) {
     const std::string_view value = view(start, end);
     if (standsForAValue(value))
         return;

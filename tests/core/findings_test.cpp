@@ -625,6 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"XmlAttribute",
                       R"(<user name="app" password="Zp4kQ9wL"/>)",
                       {{"password", "Zp4kQ9wL"}}},
+        DetectionCase{"XmlElement",
+                      "<datasource>\n  <user>app</user>\n  <password>Zp4kQ9wL</password>\n"
+                      "  <clientSecret>q8Vr2mXk7LpW</clientSecret>\n</datasource>",
+                      {{"password", "Zp4kQ9wL"}, {"secret", "q8Vr2mXk7LpW"}}},
         DetectionCase{"AdoNetConnectionString",
                       "Server=db;Database=app;User Id=sa;Password=Zp4kQ9wL;",
                       {{"password", "Zp4kQ9wL"}}},
@@ -651,6 +655,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "password=password\npassword=changeme\npassword: your_password\n"
                       "password=xxxx\npassword=****\npassword: ...\npassword=redacted\n"
                       "password: null\npassword: none\npassword=aaaaaaaa\n",
+                      {}},
+        DetectionCase{"XmlElementsThatHoldNoValue",
+                      "<password>${DB_PASSWORD}</password>\n<password></password>\n"
+                      "<password><value>x</value></password>\n<password>changeme</password>\n",
                       {}},
         DetectionCase{"TypeAnnotations",
                       "def f(password: str, token: string, api_key: Optional[str] = None):\n",
