@@ -459,9 +459,13 @@ public:
     // The checks are called wherever their anchors are, and the first pass passes over none
     // of these: most are no start, and said so here they cost no call.
     void privateKeyAt(std::size_t k) {
-        // k is the last dash of "-----BEGIN ".
-        if (k >= 4 && startsWith(k - 4, "-----BEGIN ") && before(k - 4) != '-')
+        // k is the last dash of "-----BEGIN ", or the dash of "PuTTY-User-Key-File-".
+        if (p_[k + 1] == 'U') {
+            if (k >= 5 && startsWith(k - 5, "PuTTY-User-Key-File-") && !is(before(k - 5), alnum))
+                puttyAt(k - 5);
+        } else if (k >= 4 && startsWith(k - 4, "-----BEGIN ") && before(k - 4) != '-') {
             pemAt(k - 4);
+        }
     }
     void urlAt(std::size_t k);
     void emailAt(std::size_t k) {
@@ -561,6 +565,8 @@ private:
     }
 
     void pemAt(std::size_t start);
+    // A PuTTY key file from its first line at `start` through its private lines and their MAC.
+    void puttyAt(std::size_t start);
     void awsSecretAfter(std::size_t keyEnd);
     void valueAt(std::size_t i, KeyKind key, bool prose);
     void literalAt(std::size_t start, std::size_t end, KeyKind key, bool quoted);
@@ -924,7 +930,7 @@ constexpr bool anywhere = false;  // AnchorSpec::startsToken
 constexpr AnchorSpec keyValues{"[A-Za-z0-9_\"' ][=:] [A-Za-z]> [\t \"']-", anywhere};
 
 constexpr std::array kinds{
-    KindRow{{"private-key", "Looks like a private key", high}, {"-B"}, &Scanner::privateKeyAt},
+    KindRow{{"private-key", "Looks like a private key", high}, {"-B -U"}, &Scanner::privateKeyAt},
     KindRow{{"aws-access-key-id", "Looks like an AWS access key ID", high},
             {"AK AS"},
             &Scanner::awsAccessKeyAt},
@@ -1675,6 +1681,85 @@ void Scanner::pemAt(std::size_t start) {
         commitLine();
     if (body >= minimumBody)
         add(kind("private-key"), start, bodyEnd);
+}
+
+void Scanner::puttyAt(std::size_t start) {
+    const unsigned char version = at(start + 20);
+    if ((version != '2' && version != '3') || at(start + 21) != ':')
+        return;
+    // The end of the line from i without its trailing spaces, and where the next line starts.
+    std::size_t next = start;
+    const auto lineFrom = [this, &next](std::size_t i) {
+        std::size_t end = i;
+        while (end < n_ && p_[end] != '\n' && end - i <= maxToken)
+            ++end;
+        next = end < n_ && p_[end] == '\n' ? end + 1 : none;
+        while (end > i && (p_[end - 1] == '\r' || p_[end - 1] == ' ' || p_[end - 1] == '\t'))
+            --end;
+        return end;
+    };
+    // A line's text after its indentation, as in a YAML block.
+    const auto indented = [this](std::size_t i) {
+        while (i < n_ && (p_[i] == ' ' || p_[i] == '\t'))
+            ++i;
+        return i;
+    };
+    // The count of "Name: count" lines, at most 64 lines of a key's base64.
+    const auto countOf = [this](std::size_t i, std::size_t end) -> std::size_t {
+        const std::size_t digits = runOf(i, digit, 3);
+        if (digits == i || digits != end)
+            return 0;
+        std::size_t count = 0;
+        for (std::size_t j = i; j < digits; ++j)
+            count = count * 10 + static_cast<std::size_t>(p_[j] - '0');
+        return count <= 64 ? count : 0;
+    };
+    const auto isBase64Line = [this](std::size_t i, std::size_t end) {
+        return end > i && std::all_of(p_ + i, p_ + end,
+                                      [](unsigned char c) { return is(c, base64) || c == '='; });
+    };
+    lineFrom(start);
+    // Header lines, the public lines they count, then the private lines.
+    for (std::size_t lines = 0; next != none && lines < 32; ++lines) {
+        const std::size_t i = indented(next);
+        const std::size_t end = lineFrom(i);
+        if (startsWith(i, "Public-Lines: ")) {
+            for (std::size_t skip = countOf(i + 14, end); skip > 0 && next != none; --skip) {
+                const std::size_t line = indented(next);
+                if (!isBase64Line(line, lineFrom(line)))
+                    return;
+            }
+            continue;
+        }
+        if (!startsWith(i, "Private-Lines: ")) {
+            // Encryption:, Comment:, Key-Derivation: and the like.
+            const std::size_t name = runOf(i, alnum | base64url);
+            if (name == i || at(name) != ':')
+                return;
+            continue;
+        }
+        const std::size_t count = countOf(i + 15, end);
+        std::size_t bodyEnd = none;
+        std::size_t read = 0;
+        for (; read < count && next != none; ++read) {
+            const std::size_t from = indented(next);
+            const std::size_t to = lineFrom(from);
+            if (!isBase64Line(from, to) || isPlaceholder(view(from, to)))
+                break;
+            bodyEnd = to;
+        }
+        if (bodyEnd == none)
+            return;
+        // A file cut off within its private lines is flagged as far as they go.
+        if (read == count && next != none) {
+            const std::size_t mac = indented(next);
+            const std::size_t macEnd = lineFrom(mac);
+            if (startsWith(mac, "Private-MAC: ") && macEnd > mac + 13)
+                bodyEnd = macEnd;
+        }
+        add(kind("private-key"), start, bodyEnd);
+        return;
+    }
 }
 
 void Scanner::urlAt(std::size_t colon) {

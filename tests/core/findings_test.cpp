@@ -85,6 +85,25 @@ const std::string& escapedKey() {
     return value;
 }
 
+// The lines of a PuTTY key file before its private lines.
+std::string puttyHead(char version) {
+    return std::string("PuTTY-User-Key-File-") + version +
+           ": ssh-ed25519\n"
+           "Encryption: none\n"
+           "Comment: ed25519-key-20261218\n"
+           "Public-Lines: 2\n"
+           "mMAP0TE4ZiicFNubMDGQYKVC1/iQhJLM/VRncizAPjGMiu/WGdAZr4fI3EuSZ6ew\n"
+           "xW1qpkDMPMKwV81IK0O3RSKbWan5ajuOwE+1JEhZMbQyBFmY\n"
+           "Private-Lines: 1\n";
+}
+const std::string& puttyKey() {
+    static const std::string value =
+        puttyHead('3') +
+        "EPkSGkngO+LSSHP0AlBurNe8VENZe5gvBTWo+pTu8vW/arkXKxfng/KagswOUHGe\n"
+        "Private-MAC: 334ba9c84c68c2748a2f183eade2c249672c45e233138405a9426e4b0312b228";
+    return value;
+}
+
 const std::string& githubToken() {
     static const std::string value = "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";
     return value;
@@ -129,6 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         DetectionCase{"CertificateIsNotAKey",
                       "-----BEGIN CERTIFICATE-----\n" + pemBody() + "-----END CERTIFICATE-----\n",
+                      {}},
+        DetectionCase{
+            "PuttyKeyFile", "id.ppk:\n" + puttyKey() + "\n", {{"private-key", puttyKey()}}},
+        DetectionCase{"PuttyVersion2WithCrLf",
+                      "PuTTY-User-Key-File-2: ssh-rsa\r\nEncryption: none\r\nPrivate-Lines: 2\r\n"
+                      "EPkSGkngO+LSSHP0AlBurNe8VENZe5gvBTWo+pTu8vW/arkXKxfng/KagswOUHGe\r\n"
+                      "xW1qpkDMPMKwV81IK0O3RSKbWan5ajuOwE+1JEhZMbQyBFmY\r\n"
+                      "Private-MAC: 334ba9c84c68c2748a2f183eade2c249672c45e2\r\n",
+                      {{"private-key",
+                        "PuTTY-User-Key-File-2: ssh-rsa\r\nEncryption: none\r\nPrivate-Lines: 2\r\n"
+                        "EPkSGkngO+LSSHP0AlBurNe8VENZe5gvBTWo+pTu8vW/arkXKxfng/KagswOUHGe\r\n"
+                        "xW1qpkDMPMKwV81IK0O3RSKbWan5ajuOwE+1JEhZMbQyBFmY\r\n"
+                        "Private-MAC: 334ba9c84c68c2748a2f183eade2c249672c45e2"}}},
+        DetectionCase{
+            "PuttyCutOffBeforeItsMac",
+            puttyHead('3') + "EPkSGkngO+LSSHP0AlBurNe8VENZe5gvBTWo+pTu8vW/arkXKxfng/KagswOUHGe",
+            {{"private-key",
+              puttyHead('3') +
+                  "EPkSGkngO+LSSHP0AlBurNe8VENZe5gvBTWo+pTu8vW/arkXKxfng/KagswOUHGe"}}},
+        DetectionCase{"PuttyPrivateLinesElided", puttyHead('3') + "...\nPrivate-MAC: 334ba9\n", {}},
+        DetectionCase{"PuttyNamedInProse",
+                      "Save it as PuTTY-User-Key-File-3: format, then load it in Pageant.",
                       {}},
         DetectionCase{"PublicKeyIsNotAKey",
                       "-----BEGIN PUBLIC KEY-----\n" + pemBody() + "-----END PUBLIC KEY-----\n",
