@@ -1799,6 +1799,17 @@ void Scanner::urlAt(std::size_t colon) {
     // ":pserver:user@host" after cvs:// names an access method, not a password.
     if (split == 0 && password.find(':') != std::string_view::npos)
         return;
+    // A token given as the user, with the fixed password GitHub asks for beside it, is the
+    // credential; users such as x-access-token and oauth2 are fixed in turn and keep theirs.
+    constexpr std::string_view oauthBasic = "x-oauth-basic";
+    if (std::equal(
+            password.begin(), password.end(), oauthBasic.begin(), oauthBasic.end(),
+            [](char c, char lower) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == lower; })) {
+        const std::string_view user = userinfo.substr(0, split);
+        if (!user.empty() && !isTemplate(user) && !standsForAValue(user))
+            add(kind("url-password"), authority, authority + split);
+        return;
+    }
     if (isTemplate(password) || standsForAValue(password))
         return;
     add(kind("url-password"), authority + split + 1, lastAt);

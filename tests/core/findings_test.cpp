@@ -327,6 +327,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"url-password", "p@ss:w0rd"}}},
         DetectionCase{
             "UserWithoutPassword", "git clone https://deploy@git.example.org/repo.git", {}},
+        DetectionCase{"TokenAsUserBeforeOAuthBasic",
+                      "git clone https://9f3c1a7e5b2d4c6a8e0f1b3d5c7a9e2b4d6f8a0c:x-oauth-basic@"
+                      "github.com/acme/infra.git",
+                      {{"url-password", "9f3c1a7e5b2d4c6a8e0f1b3d5c7a9e2b4d6f8a0c"}}},
+        DetectionCase{"GitHubTokenAsUserBeforeOAuthBasic",
+                      "https://" + githubToken() + ":x-oauth-basic@github.com/acme/infra.git",
+                      {{"github-token", githubToken()}}},
+        DetectionCase{"VariableAsUserBeforeOAuthBasic",
+                      "https://${GH_TOKEN}:x-oauth-basic@github.com/acme/infra.git",
+                      {}},
+        DetectionCase{"AccessTokenUserKeepsThePassword",
+                      "https://x-access-token:Zk3pQ8vRt2LmW9xNc4Hs@github.com/acme/infra.git",
+                      {{"url-password", "Zk3pQ8vRt2LmW9xNc4Hs"}}},
+        DetectionCase{"CiTokenUserKeepsThePassword",
+                      "https://gitlab-ci-token:Wq7Ls2Xn9Rk4Tb6Vm3Hd@gitlab.example.com/g/app.git",
+                      {{"url-password", "Wq7Ls2Xn9Rk4Tb6Vm3Hd"}}},
         DetectionCase{"PasswordVariable", "amqp://guest:${RABBIT_PASSWORD}@queue:5672", {}},
         DetectionCase{"PasswordMasked", "postgres://app:********@db.internal/app", {}},
         DetectionCase{
