@@ -1197,6 +1197,19 @@ void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
 // it stands for a value rather than being one.
 void Scanner::literalAt(std::size_t start, std::size_t end, KeyKind key, bool quoted) {
     const std::string_view value = view(start, end);
+    // A storage key is base64 of its fixed length, whatever it starts with: a leading '/' is
+    // no path.
+    if (key == KeyKind::azureAccount || key == KeyKind::azureShared) {
+        const std::size_t padding = key == KeyKind::azureAccount ? 2 : 1;
+        const bool shaped =
+            value.size() == (key == KeyKind::azureAccount ? 88U : 44U) &&
+            value.substr(value.size() - padding) == std::string_view("==").substr(0, padding) &&
+            std::all_of(value.begin(), value.end() - static_cast<std::ptrdiff_t>(padding),
+                        [](char c) { return is(static_cast<unsigned char>(c), base64); });
+        if (shaped && !isPlaceholder(value))
+            add(kind("azure-storage-key"), start, end);
+        return;
+    }
     if (standsForAValue(value))
         return;
     const bool spaced = value.find(' ') != std::string_view::npos;
@@ -1228,20 +1241,6 @@ void Scanner::literalAt(std::size_t start, std::size_t end, KeyKind key, bool qu
                 return;
             }
             break;
-        case KeyKind::azureAccount:
-            if (value.size() == 88 && value.ends_with("==") &&
-                std::all_of(value.begin(), value.end() - 2,
-                            [](char c) { return is(static_cast<unsigned char>(c), base64); })) {
-                add(kind("azure-storage-key"), start, end);
-            }
-            return;
-        case KeyKind::azureShared:
-            if (value.size() == 44 && value.back() == '=' &&
-                std::all_of(value.begin(), value.end() - 1,
-                            [](char c) { return is(static_cast<unsigned char>(c), base64); })) {
-                add(kind("azure-storage-key"), start, end);
-            }
-            return;
         default:
             break;
     }
@@ -1916,8 +1915,9 @@ void Scanner::numberAt(std::size_t d) {
     if (p_[d] == '0' && at(d + 1) == '0' && end - d >= 2 && end - d <= 5) {
         std::size_t from = d + 2;
         if (end - d == 2) {
-            const unsigned char joint = separatorAt(end);
-            from = joint != 0 && joint != '/' ? end + separatorLength(joint) : end;
+            const unsigned char afterPrefix = separatorAt(end);
+            from =
+                afterPrefix != 0 && afterPrefix != '/' ? end + separatorLength(afterPrefix) : end;
         }
         if (is(at(from), digit)) {
             internationalPhoneAt(d, from);
@@ -1931,9 +1931,9 @@ void Scanner::numberAt(std::size_t d) {
         const std::size_t length = end - d;
         const auto lead = static_cast<std::size_t>(p_[d] - '0') * 10 +
                           static_cast<std::size_t>(length > 1 ? p_[d + 1] - '0' : 0);
-        const bool possible = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
-                              !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
-        if (possible && isCardNumber(view(d, end)))
+        const bool cardShaped = (length - 13 <= 6) & ((cardLengths[lead] >> length) & 1U) &
+                                !is(next, alnum) & !(next == '.' && is(at(end + 1), digit));
+        if (cardShaped && isCardNumber(view(d, end)))
             add(kind("card-number"), d, end);
     }
 }

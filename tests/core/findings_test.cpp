@@ -759,6 +759,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "DefaultEndpointsProtocol=https;AccountName=app;AccountKey=" +
                           azureAccountKey() + ";EndpointSuffix=core.windows.net",
                       {{"azure-storage-key", azureAccountKey()}}},
+        DetectionCase{"AzureAccountKeyStartingWithASlash",
+                      "AccountName=app;AccountKey=/" + azureAccountKey().substr(1) + ";",
+                      {{"azure-storage-key", "/" + azureAccountKey().substr(1)}}},
         DetectionCase{"AzureSharedAccessKey",
                       "Endpoint=sb://x.servicebus.windows.net/;SharedAccessKeyName=Root;"
                       "SharedAccessKey=Zk8vQ2mLx7Tp9fK2mQ7xLp4Zt8VwQ2mLx7Tp9fK2mQ7=",
