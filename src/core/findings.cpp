@@ -568,7 +568,7 @@ private:
     // A PuTTY key file from its first line at `start` through its private lines and their MAC.
     void puttyAt(std::size_t start);
     void awsSecretAfter(std::size_t keyEnd);
-    void valueAt(std::size_t i, KeyKind key, bool prose);
+    void valueAt(std::size_t i, KeyKind key, bool prose, bool ampersandEnds);
     void literalAt(std::size_t start, std::size_t end, KeyKind key, bool quoted);
     void elementAt(std::size_t k);
     void authorizationAt(std::size_t i);
@@ -1128,7 +1128,9 @@ void Scanner::keyOrOptionAt(std::size_t k) {
             authorizationAt(i);
         return;
     }
-    valueAt(i, key, sep == ':' && quote == 0);
+    // In a URL's query an '&' starts the next parameter; in a file it is part of the value.
+    const bool query = before(keyStart) == '?' || before(keyStart) == '&';
+    valueAt(i, key, sep == ':' && quote == 0, query);
 }
 
 // The text of an XML element named for a password or secret: <password>value</password>, k
@@ -1160,8 +1162,9 @@ void Scanner::elementAt(std::size_t k) {
 }
 
 // The value at i given to a key of kind `key`; `yaml` when it follows an unquoted key and a
-// colon, where more words after it make it prose.
-void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
+// colon, where more words after it make it prose; `ampersandEnds` where an '&' ends it (a URL's
+// query, a shell's command line).
+void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml, bool ampersandEnds) {
     const unsigned char open = at(i);
     std::size_t start = i;
     std::size_t end = i;
@@ -1176,8 +1179,8 @@ void Scanner::valueAt(std::size_t i, KeyKind key, bool yaml) {
     } else {
         while (end < n_ && end - start <= 1024) {
             const unsigned char c = p_[end];
-            if (c <= ' ' || c == ';' || c == '&' || c == '"' || c == '\'' || c == '<' || c == ')' ||
-                c == '}' || c == ']' || c == ',' || c == 0x7F)
+            if (c <= ' ' || c == ';' || (c == '&' && ampersandEnds) || c == '"' || c == '\'' ||
+                c == '<' || c == ')' || c == '}' || c == ']' || c == ',' || c == 0x7F)
                 break;
             ++end;
         }
@@ -1339,7 +1342,7 @@ void Scanner::optionAt(std::size_t k) {
         ++i;
     if (at(i) == '-')
         return;
-    valueAt(i, key, false);
+    valueAt(i, key, false, true);  // a shell's '&' ends the command
 }
 
 void Scanner::googleAt(std::size_t k) {

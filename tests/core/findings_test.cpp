@@ -664,7 +664,10 @@ INSTANTIATE_TEST_SUITE_P(
     Passwords, DetectionTest,
     testing::Values(
         DetectionCase{
-            "DotEnv", "DB_HOST=db\nDB_PASSWORD=Tr0ub4dor&3\n", {{"password", "Tr0ub4dor"}}},
+            "DotEnv", "DB_HOST=db\nDB_PASSWORD=Tr0ub4dor&3\n", {{"password", "Tr0ub4dor&3"}}},
+        DetectionCase{"UrlQuery",
+                      "https://api.example/login?user=app&password=Tr0ub4dor&next=/home",
+                      {{"password", "Tr0ub4dor"}}},
         DetectionCase{"DotEnvQuoted",
                       "DB_PASSWORD=\"correct horse battery\"\n",
                       {{"password", "correct horse battery"}}},
