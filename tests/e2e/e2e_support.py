@@ -116,3 +116,19 @@ def start_desktop():
          "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0,
         "the accessibility bus")
     return bus, wm
+
+
+_last_image = [None]
+
+
+def image_settled():
+    """Whether the screen shows the same picture as at the last call: drawing has finished."""
+    from PIL import ImageGrab  # only the runs that watch the screen need it
+    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).tobytes()
+    settled = image == _last_image[0]
+    _last_image[0] = image
+    return settled
+
+
+def xdo(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)

@@ -26,7 +26,7 @@ from PIL import ImageGrab
 
 from devtools import DevTools, page_target
 from e2e_support import (PENDING, SHARE_TEXTS, sentences, app_with, check, failures, find,
-                         installed, press, start_desktop, text_of, wait_for)
+                         image_settled, installed, press, start_desktop, text_of, wait_for, xdo)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -629,21 +629,6 @@ def firefox_window_run(url):
     finally:
         browser.terminate()
         browser.wait(timeout=30)
-
-
-_last_image = [None]
-
-
-def image_settled():
-    """Whether the screen shows the same picture as at the last call: drawing has finished."""
-    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).tobytes()
-    settled = image == _last_image[0]
-    _last_image[0] = image
-    return settled
-
-
-def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
 def active_window_name():

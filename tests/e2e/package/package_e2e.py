@@ -23,10 +23,10 @@ import time
 import urllib.request
 
 import pyatspi
-from PIL import ImageGrab
 
 from devtools import DevTools, page_target
-from e2e_support import PENDING, check, find, press, start_desktop, text_of, wait_for
+from e2e_support import (PENDING, check, find, image_settled, press, start_desktop, text_of,
+                         wait_for, xdo)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -51,21 +51,6 @@ SELECT = """(function () {
   const box = document.getElementById("text").getBoundingClientRect();
   return [box.left + 40, box.top + 10];
 })()"""
-
-
-_last_image = [None]
-
-
-def image_settled():
-    """Whether the screen shows the same picture as at the last call: drawing has finished."""
-    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).tobytes()
-    settled = image == _last_image[0]
-    _last_image[0] = image
-    return settled
-
-
-def xdo(*args):
-    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
 def sheet():
