@@ -26,6 +26,12 @@ struct FreeDeleter {
 template <typename T>
 using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+// A connection that closes with its owner, also when a read stops while it is being set up.
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
 // ISO 8859-1, the encoding of the STRING target, as UTF-8.
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
@@ -50,18 +56,17 @@ public:
                     std::string overdue, std::stop_token stop)
         : limit_(limit), deadline_(deadline), overdue_(std::move(overdue)), stop_(std::move(stop)) {
         int screenNumber = 0;
-        connection_ = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-        if (xcb_connection_has_error(connection_) != 0) {
-            xcb_disconnect(connection_);
+        connection_.reset(xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber));
+        if (xcb_connection_has_error(connection()) != 0) {
             throw std::runtime_error(kUnreachable);
         }
-        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection()));
         for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
             xcb_screen_next(&screens);
         }
-        window_ = xcb_generate_id(connection_);
+        window_ = xcb_generate_id(connection());
         const std::array<std::uint32_t, 1> events{XCB_EVENT_MASK_PROPERTY_CHANGE};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screens.data->root, 0, 0, 1,
+        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window_, screens.data->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, events.data());
         const auto utf8 = intern("UTF8_STRING");
@@ -75,20 +80,19 @@ public:
     }
     SelectionReader(const SelectionReader&) = delete;
     SelectionReader& operator=(const SelectionReader&) = delete;
-    ~SelectionReader() { xcb_disconnect(connection_); }
 
     // The selection's text; empty when nothing is selected or no text is offered.
     std::string read() {
         const auto owner = reply(xcb_get_selection_owner_reply,
-                                 xcb_get_selection_owner(connection_, XCB_ATOM_PRIMARY));
+                                 xcb_get_selection_owner(connection(), XCB_ATOM_PRIMARY));
         if (owner->owner == XCB_NONE) {
             return {};
         }
         // The text targets, most precise first; STRING is Latin-1.
         for (const xcb_atom_t target : {utf8_, plain_, xcb_atom_t(XCB_ATOM_STRING)}) {
-            xcb_convert_selection(connection_, window_, XCB_ATOM_PRIMARY, target, property_,
+            xcb_convert_selection(connection(), window_, XCB_ATOM_PRIMARY, target, property_,
                                   XCB_CURRENT_TIME);
-            xcb_flush(connection_);
+            xcb_flush(connection());
             const auto answer = waitFor([this](const xcb_generic_event_t& event) {
                 if ((event.response_type & 0x7FU) != XCB_SELECTION_NOTIFY) {
                     return false;
@@ -113,7 +117,7 @@ public:
 
 private:
     xcb_intern_atom_cookie_t intern(std::string_view name) {
-        return xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.data());
+        return xcb_intern_atom(connection(), 0, std::uint16_t(name.size()), name.data());
     }
     xcb_atom_t atom(xcb_intern_atom_cookie_t cookie) {
         return reply(xcb_intern_atom_reply, cookie)->atom;
@@ -123,11 +127,11 @@ private:
     template <typename Reply, typename Cookie>
     XcbPtr<Reply> reply(Reply* (* /*typed*/)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
                         Cookie cookie) {
-        xcb_flush(connection_);
+        xcb_flush(connection());
         for (;;) {
             void* answer = nullptr;
             xcb_generic_error_t* error = nullptr;
-            if (xcb_poll_for_reply(connection_, cookie.sequence, &answer, &error) != 0) {
+            if (xcb_poll_for_reply(connection(), cookie.sequence, &answer, &error) != 0) {
                 XcbPtr<xcb_generic_error_t> failed(error);
                 if (answer == nullptr) {
                     throw std::runtime_error(kFailed);
@@ -142,7 +146,7 @@ private:
     template <typename Wanted>
     XcbPtr<xcb_generic_event_t> waitFor(const Wanted& wanted) {
         for (;;) {
-            while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+            while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection())}) {
                 if (wanted(*event)) {
                     return event;
                 }
@@ -152,10 +156,10 @@ private:
     }
 
     void waitForInput() {
-        if (xcb_connection_has_error(connection_) != 0) {
+        if (xcb_connection_has_error(connection()) != 0) {
             throw std::runtime_error(kFailed);
         }
-        if (!waitReadable(xcb_get_file_descriptor(connection_), deadline_, kFailed, stop_)) {
+        if (!waitReadable(xcb_get_file_descriptor(connection()), deadline_, kFailed, stop_)) {
             throw ReadOverdue(overdue_);
         }
     }
@@ -168,8 +172,8 @@ private:
         }
         // An incremental transfer: each deletion of the property asks the owner for the next
         // piece, and an empty piece ends it.
-        xcb_delete_property(connection_, window_, property_);
-        xcb_flush(connection_);
+        xcb_delete_property(connection(), window_, property_);
+        xcb_flush(connection());
         std::string bytes;
         while (bytes.size() < limit_) {
             waitFor([this](const xcb_generic_event_t& event) {
@@ -193,7 +197,7 @@ private:
     XcbPtr<xcb_get_property_reply_t> property(bool remove, std::size_t bytes) {
         const auto words = std::uint32_t((bytes + 3) / 4);
         return reply(xcb_get_property_reply,
-                     xcb_get_property(connection_, remove ? 1 : 0, window_, property_,
+                     xcb_get_property(connection(), remove ? 1 : 0, window_, property_,
                                       XCB_GET_PROPERTY_TYPE_ANY, 0, words));
     }
 
@@ -206,8 +210,10 @@ private:
     std::size_t limit_;
     Clock::time_point deadline_;
     std::string overdue_;
+    [[nodiscard]] xcb_connection_t* connection() const { return connection_.get(); }
+
     std::stop_token stop_;
-    xcb_connection_t* connection_ = nullptr;
+    Connection connection_;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t utf8_ = XCB_NONE;
     xcb_atom_t plain_ = XCB_NONE;
