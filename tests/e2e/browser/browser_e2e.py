@@ -526,6 +526,7 @@ def chromium_window_run(url):
                     window.screenY + chrome];
         })()""")
         entry = None
+        started = time.monotonic()  # a loaded machine may take its time to start the browser
         while entry is None:  # a click before the window takes input opens no menu
             xdo("mousemove", int(x), int(y), "click", 3)
             try:
