@@ -132,3 +132,19 @@ def image_settled():
 
 def xdo(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+# The extension takes an action less than a second after the one before for a held key's repeat.
+REPEAT_WINDOW = 1.0
+_last_action = [float("-inf")]
+
+
+def acted():
+    """Notes that an action was just taken."""
+    _last_action[0] = time.monotonic()
+
+
+def past_repeats():
+    """Waits out the repeat window of the last action, so that the next one counts on its own."""
+    wait_for(lambda: time.monotonic() - _last_action[0] > REPEAT_WINDOW,
+             "the last action's repeat window to pass")

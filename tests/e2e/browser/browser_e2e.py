@@ -26,7 +26,8 @@ from PIL import ImageGrab
 
 from devtools import DevTools, page_target
 from e2e_support import (PENDING, SHARE_TEXTS, sentences, app_with, check, failures, find,
-                         image_settled, installed, press, start_desktop, text_of, wait_for, xdo)
+                         acted, image_settled, installed, past_repeats, press, start_desktop,
+                         text_of, wait_for, xdo)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -252,22 +253,6 @@ def review(browser, case, expected, act, screenshot=None, focus=False):
     check(saved.encode() == expected.encode(),
           "%s, %s: Save kept the selection byte for byte (%d bytes)"
           % (browser, case, len(expected.encode())))
-
-
-# The extension takes an action less than a second after the one before for a held key's repeat.
-REPEAT_WINDOW = 1.0
-_last_action = [float("-inf")]
-
-
-def acted():
-    """Notes that an action was just taken."""
-    _last_action[0] = time.monotonic()
-
-
-def past_repeats():
-    """Waits out the repeat window of the last action, so that the next one counts on its own."""
-    wait_for(lambda: time.monotonic() - _last_action[0] > REPEAT_WINDOW,
-             "the last action's repeat window to pass")
 
 
 def refused(browser, case, act):

@@ -25,8 +25,8 @@ import urllib.request
 import pyatspi
 
 from devtools import DevTools, page_target
-from e2e_support import (PENDING, check, find, image_settled, press, start_desktop, text_of,
-                         wait_for, xdo)
+from e2e_support import (PENDING, acted, check, find, image_settled, past_repeats, press,
+                         start_desktop, text_of, wait_for, xdo)
 from marionette import Marionette
 
 WORK = os.environ["TARVEN_E2E_WORK"]
@@ -68,7 +68,9 @@ def review_through(browser, act, how="the entry"):
     """Performs `act`; the sheet must show the selection and Save keep it exactly."""
     if os.path.exists(PENDING):
         os.remove(PENDING)
+    past_repeats()  # an action within a second of the last one is taken for a held key
     act()
+    acted()
     app = wait_for(sheet, "the sheet with the selection from " + browser, timeout=30)
     check(True, "%s: %s opened the sheet with the selection" % (browser, how))
     press(app, SAVE)
