@@ -9,7 +9,7 @@ namespace {
 
 // From the testing pages of the larger payment providers and gateways, sorted. Numbers of one
 // or two repeated digits (4242 4242 4242 4242) are not cards to the detector anyway.
-constexpr std::array<std::string_view, 55> published{
+constexpr auto published = std::to_array<std::string_view>({
     "2222400070000005", "2222420000001113", "2222630000001125",    "2223000048400011",
     "2223003122003222", "3056930009020004", "30569309025904",      "3530111333300000",
     "3566002020360505", "3566111111111113", "36006666333344",      "36227206271667",
@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 55> published{
     "6011000990139424", "6011111111111117", "6011601160116611",    "6011981111111113",
     "6200000000000005", "6200000000000047", "6205500000000000004", "6304000000000000",
     "6331101999990016", "6555900000604105", "6759411100000008",
-};
+});
 
 static_assert(std::is_sorted(published.begin(), published.end()));
 
